@@ -1,0 +1,8 @@
+#include "app/basMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    return basMain::Main();
+}

@@ -1,0 +1,78 @@
+#include "DesktopHooks.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QUrl>
+#include <utility>
+
+namespace DesktopHooks {
+
+namespace {
+QMessageBox::Icon iconOf(std::int16_t style) {
+    switch (style & 0x70) {
+    case 16:
+        return QMessageBox::Critical;
+    case 32:
+        return QMessageBox::Question;
+    case 48:
+        return QMessageBox::Warning;
+    case 64:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+void realMessageBox(QWidget* parent, const QString& text, const QString& caption, std::int16_t style) {
+    QMessageBox box(iconOf(style), caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void realClipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+void realOpenAddress(const QString& address) {
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+MessageBoxHook& messageBoxHook() {
+    static MessageBoxHook hook = realMessageBox;
+    return hook;
+}
+ClipboardHook& clipboardHook() {
+    static ClipboardHook hook = realClipboard;
+    return hook;
+}
+OpenAddressHook& openAddressHook() {
+    static OpenAddressHook hook = realOpenAddress;
+    return hook;
+}
+} // namespace
+
+MessageBoxHook installMessageBox(MessageBoxHook hook) {
+    return std::exchange(messageBoxHook(), hook ? std::move(hook) : MessageBoxHook(realMessageBox));
+}
+void showMessageBox(QWidget* parent, const QString& text, const QString& caption, std::int16_t style) {
+    messageBoxHook()(parent, text, caption, style);
+}
+
+ClipboardHook installClipboard(ClipboardHook hook) {
+    return std::exchange(clipboardHook(), hook ? std::move(hook) : ClipboardHook(realClipboard));
+}
+void setClipboardText(const QString& text) {
+    clipboardHook()(text);
+}
+
+OpenAddressHook installOpenAddress(OpenAddressHook hook) {
+    return std::exchange(openAddressHook(), hook ? std::move(hook) : OpenAddressHook(realOpenAddress));
+}
+void openAddress(const QString& address) {
+    openAddressHook()(address);
+}
+
+} // namespace DesktopHooks

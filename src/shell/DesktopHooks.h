@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+// The desktop services the program uses, each behind a hook that start-up leaves at its real
+// behaviour and tests replace with recorders, so that no test blocks on a modal box, touches a
+// person's clipboard or opens a browser.
+namespace DesktopHooks {
+
+// A modal message box with one OK button; the style code picks the icon (16, 48, 64).
+using MessageBoxHook =
+    std::function<void(QWidget* parent, const QString& text, const QString& caption, std::int16_t style)>;
+MessageBoxHook installMessageBox(MessageBoxHook hook);
+void showMessageBox(QWidget* parent, const QString& text, const QString& caption, std::int16_t style);
+
+// Plain text onto the clipboard, replacing what was there.
+using ClipboardHook = std::function<void(const QString& text)>;
+ClipboardHook installClipboard(ClipboardHook hook);
+void setClipboardText(const QString& text);
+
+// Hands an address ("https://…" or "mailto:…") to the desktop to open.
+using OpenAddressHook = std::function<void(const QString& address)>;
+OpenAddressHook installOpenAddress(OpenAddressHook hook);
+void openAddress(const QString& address);
+
+} // namespace DesktopHooks

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// The message line of the main window, through which every notice of the pages goes: a status bar
+// when the version probe allows one, else modal message boxes.
+class MessageLine {
+public:
+    virtual ~MessageLine() = default;
+
+    // Style codes of the message boxes: 16 critical, 48 exclamation, 64 information.
+    virtual void msb_ShowMessage(const QString& text, const QString& title, std::int16_t style) = 0;
+    virtual void gsb_MessageClear() = 0;
+};

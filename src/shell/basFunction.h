@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+class QListWidget;
+
+// Helpers on the controls of both pages. Each acts on the control kinds named and leaves others alone.
+namespace basFunction {
+
+// Selects the whole text of a text box or editable combo box, caret at the end.
+void gsb_ControlSetSel(QWidget* control);
+
+// Limits what the user types or pastes into a text box or editable combo box to a number of
+// code page 932 bytes; text set by the program is never cut.
+void gsb_MaxByteLength(QWidget* control, std::int32_t limit);
+
+// Uniform tab stops every n quarter average character widths of the default dialog font
+// (T = n × (b \ 4)), on a text box or list box.
+void gsb_SetTabStops(QWidget* control, std::int32_t n);
+
+// Moves the line at index by offset; false (list unchanged) when the target is outside the list.
+bool gfn_ListBoxItemMove(QListWidget* list, std::int16_t index, std::int16_t offset, std::int16_t& newIndex);
+
+// Selects the first line equal to the text, letter case ignored, searching from the line after start
+// and wrapping; -1 searches from the top. No match leaves no line selected. A ListBox runs its Click.
+// False for other control kinds.
+bool gfn_blnSelectList(QWidget* control, const QString& text, std::int32_t start);
+
+} // namespace basFunction
