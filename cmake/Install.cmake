@@ -1,0 +1,1 @@
+# Installation: a self-contained program folder plus the desktop integration files.
