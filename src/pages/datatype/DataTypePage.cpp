@@ -1,28 +1,479 @@
 #include "DataTypePage.h"
 
 #include "app/clsConsoleData.h"
+#include "common/Guard.h"
+#include "common/NamingRule.h"
+#include "common/TextRules.h"
 #include "shell/CommandButton.h"
+#include "shell/FieldEvents.h"
+#include "shell/ListBox.h"
 #include "shell/MessageLine.h"
+#include "shell/Twips.h"
+#include "shell/UiFonts.h"
+#include "shell/basFunction.h"
 #include "shell/clsVersion.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <optional>
+
+namespace {
+
+const QString AddCaption = QStringLiteral("追加(&E)");
+const QString UpdateCaption = QStringLiteral("更新(&E)");
+const QString NotEntered = QStringLiteral("が入力されていません。");
+const QString NotValid = QStringLiteral("を正しく入力してください。");
+const QString SaveFailed = QStringLiteral("データ保存処理に失敗しました");
+
+// A screen reader names a button by its caption as read aloud, without the access key marker.
+QString spokenCaption(const QString& caption) {
+    return QString(caption).remove(u'&');
+}
+
+template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& geometry) {
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+CommandButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
+    auto* result = place(new CommandButton(caption, parent), name, geometry);
+    result->setAccessibleName(spokenCaption(caption));
+    return result;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
+    return place(new QLabel(caption, parent), name, geometry);
+}
+
+// A plain filled strip: the two of them draw the etched rule across the page.
+QWidget* rule(QWidget* parent, const QString& name, const QColor& colour, const QRect& geometry) {
+    auto* line = place(new QWidget(parent), name, geometry);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+void labelFor(QLabel* caption, QWidget* field) {
+    caption->setBuddy(field);
+    field->setAccessibleName(caption->text());
+}
+
+} // namespace
 
 DataTypePage::DataTypePage(clsConsoleData& data, const clsVersion& version, MessageLine& messages,
                            QComboBox* propertyTypeCombo, QWidget* parent)
     : QWidget(parent), m_data(data), m_version(version), m_messages(messages),
       m_propertyTypeCombo(propertyTypeCombo) {
     setObjectName(QStringLiteral("pctDataType"));
-    txtDataTypeName = new QLineEdit(this);
-    txtDataTypeName->setObjectName(QStringLiteral("txtDataTypeName"));
-    txtPrefix = new QLineEdit(this);
-    txtPrefix->setObjectName(QStringLiteral("txtPrefix"));
-    txtParameter = new QLineEdit(this);
-    txtParameter->setObjectName(QStringLiteral("txtParameter"));
-    cmdEntryType = new CommandButton(QStringLiteral("追加(&E)"), this);
-    cmdEntryType->setObjectName(QStringLiteral("cmdEntryType"));
+    setFont(UiFonts::proportionalGothic(9));
+    resize(Twips::rect(0, 0, 6990, 4245).size());
+    createControls();
+    bindEvents();
+}
+
+clsDataTypes& DataTypePage::catalog() const {
+    return m_data.DataTypes();
+}
+
+void DataTypePage::createControls() {
+    using Twips::rect;
+
+    lblDataTypeName = label(this, QStringLiteral("lblDataTypeName"), QStringLiteral("データ型名"),
+                            rect(270, 135, 1155, 255));
+    txtDataTypeName =
+        place(new QLineEdit(this), QStringLiteral("txtDataTypeName"), rect(270, 345, 2430, 300));
+    lblPrefix = label(this, QStringLiteral("lblPrefix"), QStringLiteral("接頭語"), rect(270, 795, 1155, 255));
+    txtPrefix = place(new QLineEdit(this), QStringLiteral("txtPrefix"), rect(270, 1005, 1590, 300));
+    chkIsObject = place(new QCheckBox(QStringLiteral("オブジェクト"), this), QStringLiteral("chkIsObject"),
+                        rect(270, 1425, 1575, 315));
+    chkIsObject->setAccessibleName(chkIsObject->text());
+    cmdEntryType = button(this, QStringLiteral("cmdEntryType"), AddCaption, rect(270, 2190, 1220, 375));
+    cmdClearType = button(this, QStringLiteral("cmdClearType"), QStringLiteral("クリア(&C)"),
+                          rect(1470, 2190, 1220, 375));
+
+    Label3 =
+        label(this, QStringLiteral("Label3"), QStringLiteral("データ型一覧"), rect(3555, 120, 2055, 195));
+    lstDataType = place(new ListBox(this), QStringLiteral("lstDataType"), rect(3555, 360, 2355, 2220));
+    cmdMoveType[0] =
+        button(this, QStringLiteral("cmdMoveType_0"), QStringLiteral("↑"), rect(5890, 345, 315, 315));
+    cmdMoveType[1] =
+        button(this, QStringLiteral("cmdMoveType_1"), QStringLiteral("↓"), rect(5890, 750, 315, 315));
+    for (CommandButton* move : cmdMoveType) {
+        move->setFont(UiFonts::proportionalGothic(8.25));
+        move->setEnabled(false);
+    }
+    cmdDelType = button(this, QStringLiteral("cmdDelType"), QStringLiteral("×"), rect(5890, 2275, 315, 315));
+    cmdDelType->setEnabled(false);
+
+    Line1[1] = rule(this, QStringLiteral("Line1_1"), QColor(128, 128, 128), rect(180, 2925, 6020, 15));
+    Line1[0] = rule(this, QStringLiteral("Line1_0"), QColor(255, 255, 255), rect(180, 2940, 6020, 30));
+
+    lblParameter = label(this, QStringLiteral("lblParameter"), QStringLiteral("パラメータ変数"),
+                         rect(240, 3240, 2055, 195));
+    txtParameter = place(new QLineEdit(this), QStringLiteral("txtParameter"), rect(240, 3450, 2430, 300));
+    Frame1 = place(new QGroupBox(QStringLiteral("データファイル"), this), QStringLiteral("Frame1"),
+                   rect(3435, 3180, 2700, 825));
+    cmdSaveType =
+        button(Frame1, QStringLiteral("cmdSaveType"), QStringLiteral("保存(&S)"), rect(135, 270, 1220, 375));
+    cmdUndoType =
+        button(Frame1, QStringLiteral("cmdUndoType"), QStringLiteral("復元(&U)"), rect(1335, 270, 1220, 375));
+
+    // Names and prefixes are identifiers: no composition window.
+    txtDataTypeName->setAttribute(Qt::WA_InputMethodEnabled, false);
+    txtPrefix->setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    labelFor(lblDataTypeName, txtDataTypeName);
+    labelFor(lblPrefix, txtPrefix);
+    labelFor(lblParameter, txtParameter);
+    labelFor(Label3, lstDataType);
+
+    const QList<QWidget*> order{txtDataTypeName, txtPrefix,      chkIsObject,    cmdEntryType,
+                                cmdClearType,    txtParameter,   cmdSaveType,    cmdUndoType,
+                                cmdDelType,      cmdMoveType[1], cmdMoveType[0], lstDataType};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void DataTypePage::bindEvents() {
+    FieldEvents& name = FieldEvents::of(txtDataTypeName);
+    name.onGotFocus([this] { txtDataTypeName_GotFocus(); });
+    name.onValidate([this] { txtDataTypeName_Validate(); });
+    FieldEvents& prefix = FieldEvents::of(txtPrefix);
+    prefix.onGotFocus([this] { txtPrefix_GotFocus(); });
+    prefix.onValidate([this] { txtPrefix_Validate(); });
+
+    connect(cmdEntryType, &QPushButton::clicked, this, [this] { cmdEntryType_Click(); });
+    connect(cmdClearType, &QPushButton::clicked, this, [this] { cmdClearType_Click(); });
+    connect(cmdDelType, &QPushButton::clicked, this, [this] { cmdDelType_Click(); });
+    connect(cmdMoveType[0], &QPushButton::clicked, this, [this] { cmdMoveType_Click(0); });
+    connect(cmdMoveType[1], &QPushButton::clicked, this, [this] { cmdMoveType_Click(1); });
+    connect(cmdSaveType, &QPushButton::clicked, this, [this] { cmdSaveType_Click(); });
+    connect(cmdUndoType, &QPushButton::clicked, this, [this] { cmdUndoType_Click(); });
+    connect(lstDataType, &ListBox::Click, this, [this] { lstDataType_Click(); });
+}
+
+void DataTypePage::setEntryCaption(const QString& caption) {
+    cmdEntryType->setText(caption);
+    cmdEntryType->setAccessibleName(spokenCaption(caption));
+}
+
+namespace {
+// Trims the field in place and gives the trimmed text.
+QString trimField(QLineEdit* field) {
+    const QString trimmed = TextRules::trimBlanks(field->text());
+    if (trimmed != field->text())
+        field->setText(trimmed);
+    return trimmed;
+}
+} // namespace
+
+void DataTypePage::rejectEntry(QLabel* caption, const QString& tail, QLineEdit* field) {
+    m_messages.msb_ShowMessage(caption->text() + tail, QStringLiteral("注意"), 48);
+    field->setFocus();
+}
+
+// --- entry checks ---
+
+bool DataTypePage::mfn_blnEntryCheckDataType() {
+    return guarded(QStringLiteral("mfn_blnEntryCheckDataType"), false, [this] {
+        std::optional<NamingRule> rule;
+        if (m_version.Major() >= 5)
+            rule.emplace();
+
+        const QString name = trimField(txtDataTypeName);
+        if (name.isEmpty()) {
+            rejectEntry(lblDataTypeName, NotEntered, txtDataTypeName);
+            return false;
+        }
+        if (rule && !rule->Test(name)) {
+            rejectEntry(lblDataTypeName, NotValid, txtDataTypeName);
+            return false;
+        }
+        const QString prefix = trimField(txtPrefix);
+        if (prefix.isEmpty()) {
+            rejectEntry(lblPrefix, NotEntered, txtPrefix);
+            return false;
+        }
+        if (rule && !rule->Test(prefix)) {
+            rejectEntry(lblPrefix, NotValid, txtPrefix);
+            return false;
+        }
+        return true;
+    });
+}
+
+bool DataTypePage::mfn_blnEntryCheckDataFile() {
+    return guarded(QStringLiteral("mfn_blnEntryCheckDataFile"), false, [this] {
+        const QString parameter = trimField(txtParameter);
+        if (parameter.isEmpty()) {
+            rejectEntry(lblParameter, NotEntered, txtParameter);
+            return false;
+        }
+        // The parameter name goes into generated code whatever the platform, so the rule always applies.
+        const NamingRule rule;
+        if (!rule.Test(parameter)) {
+            rejectEntry(lblParameter, NotValid, txtParameter);
+            return false;
+        }
+        return true;
+    });
+}
+
+void DataTypePage::txtDataTypeName_GotFocus() {
+    basFunction::gsb_ControlSetSel(txtDataTypeName);
+    txtDataTypeName->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void DataTypePage::txtPrefix_GotFocus() {
+    basFunction::gsb_ControlSetSel(txtPrefix);
+    txtPrefix->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void DataTypePage::txtPrefix_Validate() {
+    trimField(txtPrefix);
+}
+
+// --- commands on the catalog in memory ---
+
+bool DataTypePage::mfn_blnEntryDataType() {
+    return guarded(QStringLiteral("mfn_blnEntryDataType"), false, [this] {
+        if (!mfn_blnEntryCheckDataType())
+            return false;
+        const QString name = txtDataTypeName->text();
+        const QString prefix = txtPrefix->text();
+        const std::int16_t isObject = chkIsObject->isChecked() ? 1 : 0;
+
+        std::shared_ptr<clsDataType> record = catalog().DataType(name);
+        if (!record) {
+            if (!catalog().AddDataType())
+                return false;
+            record = catalog().DataType(static_cast<std::int32_t>(catalog().DataTypeCount()) - 1);
+            if (!record)
+                return false;
+            lstDataType->addItem(name);
+        }
+        record->setTypeName(name);
+        record->setPrefix(prefix);
+        record->setIsObject(isObject);
+        cmdClearType_Click();
+        return true;
+    });
+}
+
+void DataTypePage::cmdEntryType_Click() {
+    guarded(QStringLiteral("cmdEntryType_Click"), [this] { mfn_blnEntryDataType(); });
+}
+
+void DataTypePage::msb_ShowDataType(const std::shared_ptr<clsDataType>& record) {
+    guarded(QStringLiteral("msb_ShowDataType"), [&] {
+        if (!record) {
+            setEntryCaption(AddCaption);
+            return;
+        }
+        txtDataTypeName->setText(record->TypeName());
+        txtPrefix->setText(record->Prefix());
+        chkIsObject->setChecked(record->IsObject() == 1);
+        setEntryCaption(UpdateCaption);
+    });
+}
+
+void DataTypePage::txtDataTypeName_Validate() {
+    guarded(QStringLiteral("txtDataTypeName_Validate"), [this] {
+        const std::shared_ptr<clsDataType> record = catalog().DataType(trimField(txtDataTypeName));
+        msb_ShowDataType(record);
+        basFunction::gfn_blnSelectList(lstDataType, record ? record->TypeName() : QString(), -1);
+    });
+}
+
+void DataTypePage::lstDataType_Click() {
+    guarded(QStringLiteral("lstDataType_Click"), [this] {
+        m_messages.msb_ShowMessage(QString(), QString(), 0);
+        const int index = lstDataType->ListIndex();
+        if (index < 0) {
+            setEntryCaption(AddCaption);
+            return;
+        }
+        msb_ShowDataType(catalog().DataType(lstDataType->item(index)->text()));
+        cmdMoveType[0]->setEnabled(index > 0);
+        cmdMoveType[1]->setEnabled(index < lstDataType->count() - 1);
+        cmdDelType->setEnabled(true);
+    });
+}
+
+void DataTypePage::cmdDelType_Click() {
+    guarded(QStringLiteral("cmdDelType_Click"), [this] {
+        const int index = lstDataType->ListIndex();
+        if (index < 0)
+            return;
+        catalog().DeleteDataType(lstDataType->item(index)->text());
+        {
+            // Removing the line moves Qt's current row; the clear below runs the one Click.
+            const QSignalBlocker blocker(lstDataType);
+            delete lstDataType->takeItem(index);
+        }
+        cmdClearType_Click();
+    });
+}
+
+void DataTypePage::cmdClearType_Click() {
+    guarded(QStringLiteral("cmdClearType_Click"), [this] {
+        txtDataTypeName->clear();
+        txtPrefix->clear();
+        chkIsObject->setChecked(false);
+        setEntryCaption(AddCaption);
+        lstDataType->setListIndex(-1);
+        for (CommandButton* move : cmdMoveType)
+            move->setEnabled(false);
+        cmdDelType->setEnabled(false);
+        m_messages.msb_ShowMessage(QString(), QString(), 0);
+    });
+}
+
+void DataTypePage::cmdMoveType_Click(int index) {
+    guarded(QStringLiteral("cmdMoveType_Click"), [&] {
+        m_messages.msb_ShowMessage(QString(), QString(), 0);
+        const std::int16_t offset = index == 0 ? -1 : 1;
+        const int selected = lstDataType->ListIndex();
+        if (selected < 0) {
+            cmdClearType_Click();
+            return;
+        }
+        std::int16_t newIndex = 0;
+        bool moved = false;
+        {
+            // Taking the line out moves Qt's current row; selecting the moved line runs the one Click.
+            const QSignalBlocker blocker(lstDataType);
+            moved = basFunction::gfn_ListBoxItemMove(lstDataType, static_cast<std::int16_t>(selected), offset,
+                                                     newIndex);
+        }
+        if (!moved) {
+            cmdClearType_Click();
+            return;
+        }
+        lstDataType->setListIndex(newIndex);
+    });
+}
+
+// --- the data file ---
+
+bool DataTypePage::mfn_blnIsNoEntry() {
+    return guarded(QStringLiteral("mfn_blnIsNoEntry"), false, [this] {
+        if (!trimField(txtDataTypeName).isEmpty())
+            return false;
+        if (!trimField(txtPrefix).isEmpty())
+            return false;
+        return !chkIsObject->isChecked();
+    });
+}
+
+void DataTypePage::cmdSaveType_Click() {
+    guarded(QStringLiteral("cmdSaveType_Click"), [this] {
+        if (!mfn_blnIsNoEntry() && !mfn_blnEntryDataType())
+            return;
+        if (!mfn_blnEntryCheckDataFile())
+            return;
+        if (!mfn_blnSaveDataFile())
+            return;
+        if (!catalog().LoadDataType())
+            return;
+
+        QStringList names;
+        names.reserve(catalog().DataTypeCount());
+        for (std::int32_t position = 0; position < catalog().DataTypeCount(); ++position) {
+            if (const auto record = catalog().DataType(position))
+                names.append(record->TypeName());
+        }
+        {
+            // Filling the list is no choice of the user's: the property page's handlers stay quiet.
+            const QSignalBlocker blocker(m_propertyTypeCombo);
+            m_propertyTypeCombo->clear();
+            m_propertyTypeCombo->clearEditText();
+            m_propertyTypeCombo->addItems(names);
+            m_propertyTypeCombo->setCurrentIndex(-1);
+            m_propertyTypeCombo->clearEditText();
+        }
+        m_messages.msb_ShowMessage(QStringLiteral("保存処理が終了しました。"), QStringLiteral("確認"), 64);
+    });
+}
+
+bool DataTypePage::mfn_blnSaveDataFile() {
+    return guarded(QStringLiteral("mfn_blnSaveDataFile"), false, [this] {
+        clsDataTypes& types = catalog();
+        if (!types.KillDataFile()) {
+            m_messages.msb_ShowMessage(SaveFailed, QStringLiteral("警告"), 16);
+            return false;
+        }
+        const QString previousParameter = types.Parameter();
+        types.setParameter(txtParameter->text());
+
+        // Each line names its record by text, as a look-up by name finds it: the first live record
+        // whose name matches, letter case ignored. One pass builds that index, so that a full list
+        // costs no more than the file itself.
+        QHash<QString, std::int32_t> positions;
+        positions.reserve(types.DataTypeCount());
+        // From the bottom up, so that of two equal names the one at the lower position stays.
+        for (std::int32_t position = types.DataTypeCount() - 1; position >= 0; --position) {
+            const auto record = types.DataType(position);
+            if (record && record->DeleteFlg() != -1)
+                positions.insert(record->TypeName().toUpper(), position);
+        }
+
+        bool written = types.WriteParameter();
+        for (int line = 0; written && line < lstDataType->count(); ++line) {
+            const auto found = positions.constFind(lstDataType->item(line)->text().toUpper());
+            written =
+                found != positions.constEnd() && types.WriteDataType(found.value(), QString::number(line));
+        }
+        if (!written) {
+            // The old file is still in place; the catalog goes back to the name it has there.
+            types.setParameter(previousParameter);
+            m_messages.msb_ShowMessage(SaveFailed, QStringLiteral("警告"), 16);
+            return false;
+        }
+        return true;
+    });
+}
+
+void DataTypePage::cmdUndoType_Click() {
+    if (mfn_UndoType())
+        m_messages.msb_ShowMessage(QStringLiteral("復元処理が終了しました。"), QStringLiteral("確認"), 64);
 }
 
 bool DataTypePage::mfn_UndoType() {
-    return true;
+    return guarded(QStringLiteral("mfn_UndoType"), false, [this] {
+        bool loaded = false;
+        {
+            // The list is hidden while it is rebuilt and shown again on every way out.
+            lstDataType->hide();
+            const auto showAgain = qScopeGuard([this] { lstDataType->show(); });
+            {
+                const QSignalBlocker blocker(lstDataType);
+                lstDataType->clear();
+            }
+            loaded = catalog().LoadDataType();
+            if (loaded) {
+                QStringList names;
+                names.reserve(catalog().DataTypeCount());
+                for (std::int32_t position = 0; position < catalog().DataTypeCount(); ++position) {
+                    if (const auto record = catalog().DataType(position))
+                        names.append(record->TypeName());
+                }
+                const QSignalBlocker blocker(lstDataType);
+                lstDataType->addItems(names);
+            }
+        }
+        cmdClearType_Click();
+        txtParameter->setText(catalog().Parameter());
+        return loaded;
+    });
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
+#include <memory>
 
 class clsConsoleData;
+class clsDataType;
+class clsDataTypes;
 class clsVersion;
 class MessageLine;
 class CommandButton;
@@ -24,15 +28,59 @@ public:
                  QComboBox* propertyTypeCombo, QWidget* parent);
 
     // Reloads the catalog from the file and refills the page; run by restore and the window's load.
+    // False when the reload failed (it has reported why).
     bool mfn_UndoType();
 
     // The controls, reached by the main window's load as on a form.
+    QLabel* lblDataTypeName = nullptr;
     QLineEdit* txtDataTypeName = nullptr;
+    QLabel* lblPrefix = nullptr;
     QLineEdit* txtPrefix = nullptr;
-    QLineEdit* txtParameter = nullptr;
+    QCheckBox* chkIsObject = nullptr;
     CommandButton* cmdEntryType = nullptr;
+    CommandButton* cmdClearType = nullptr;
+    QLabel* Label3 = nullptr;
+    ListBox* lstDataType = nullptr;
+    std::array<CommandButton*, 2> cmdMoveType{};
+    CommandButton* cmdDelType = nullptr;
+    std::array<QWidget*, 2> Line1{};
+    QLabel* lblParameter = nullptr;
+    QLineEdit* txtParameter = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    CommandButton* cmdSaveType = nullptr;
+    CommandButton* cmdUndoType = nullptr;
 
 private:
+    void createControls();
+    void bindEvents();
+
+    // Entry checks.
+    bool mfn_blnEntryCheckDataType();
+    bool mfn_blnEntryCheckDataFile();
+    void txtDataTypeName_GotFocus();
+    void txtPrefix_GotFocus();
+    void txtPrefix_Validate();
+
+    // Commands on the catalog in memory.
+    bool mfn_blnEntryDataType();
+    void cmdEntryType_Click();
+    void msb_ShowDataType(const std::shared_ptr<clsDataType>& record);
+    void txtDataTypeName_Validate();
+    void lstDataType_Click();
+    void cmdDelType_Click();
+    void cmdClearType_Click();
+    void cmdMoveType_Click(int index);
+
+    // The data file.
+    bool mfn_blnIsNoEntry();
+    void cmdSaveType_Click();
+    bool mfn_blnSaveDataFile();
+    void cmdUndoType_Click();
+
+    clsDataTypes& catalog() const;
+    void rejectEntry(QLabel* label, const QString& tail, QLineEdit* field);
+    void setEntryCaption(const QString& caption);
+
     clsConsoleData& m_data;
     const clsVersion& m_version;
     MessageLine& m_messages;
