@@ -1,0 +1,282 @@
+#include "PageFixture.h"
+#include "common/TextRules.h"
+#include "support/Recorders.h"
+
+#include <QSignalSpy>
+
+// Saving the page to the data file and restoring it from there, through the real main window.
+class TestDataTypeFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadFillsThePage();
+
+    void save_data();
+    void save();
+    void savedFileFollowsTheList();
+    void savedParameterReachesNewProperties();
+    void deleteThenSaveOrRestore_data();
+    void deleteThenSaveOrRestore();
+
+    void restoreWithChangesPending();
+    void restoreWithNoFile();
+    void restoreOfRejectedFileReportsNoSuccess();
+};
+
+namespace {
+const QString Saved = u"確認 : 保存処理が終了しました。"_qs;
+const QString Restored = u"確認 : 復元処理が終了しました。"_qs;
+
+QByteArray section(int number, const char* type, const char* prefix, int isObject) {
+    return "[" + QByteArray::number(number) + "]\r\nType=" + type + "\r\nPrefix=" + prefix +
+           "\r\nIsObject=" + QByteArray::number(isObject) + "\r\n";
+}
+
+QByteArray parameter(const char* name) {
+    return QByteArrayLiteral("[Parameter]\r\nParameter=") + name + "\r\n";
+}
+} // namespace
+
+void TestDataTypeFile::loadFillsThePage() {
+    PageFixture f;
+    QVERIFY(f.open());
+    QCOMPARE(f.lines(), (QStringList{u"String"_qs, u"Collection"_qs}));
+    QCOMPARE(f.edit(QStringLiteral("txtParameter"))->text(), u"vNewValue"_qs);
+    QCOMPARE(f.edit(QStringLiteral("txtDataTypeName"))->text(), QString());
+    QCOMPARE(f.list()->ListIndex(), -1);
+    QVERIFY(f.list()->isVisible());
+    QCOMPARE(f.status(), QString());
+}
+
+void TestDataTypeFile::save_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("object");
+    QTest::addColumn<QString>("parameterText");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("file"); // null: the old file stays as it was
+    QTest::addColumn<QStringList>("lines");
+
+    const QStringList stored{u"String"_qs, u"Collection"_qs};
+    const QByteArray storedFile =
+        parameter("vNewValue") + section(0, "String", "str", 0) + section(1, "Collection", "col", 1);
+    const QStringList withFoo{u"String"_qs, u"Collection"_qs, u"Foo"_qs};
+
+    QTest::newRow("empty editor") << 6 << QString() << QString() << false << u"vNewValue"_qs << Saved
+                                  << storedFile << stored;
+    QTest::newRow("pending new type goes last")
+        << 6 << u"Foo"_qs << u"foo"_qs << true << u"vNewValue"_qs << Saved
+        << storedFile + section(2, "Foo", "foo", 1) << withFoo;
+    QTest::newRow("pending update of a stored type")
+        << 6 << u"string"_qs << u"s"_qs << false << u"vNewValue"_qs << Saved
+        << parameter("vNewValue") + section(0, "String", "s", 0) + section(1, "Collection", "col", 1)
+        << stored;
+    QTest::newRow("parameter trimmed and saved")
+        << 6 << QString() << QString() << false << u"  vArg "_qs << Saved
+        << parameter("vArg") + section(0, "String", "str", 0) + section(1, "Collection", "col", 1) << stored;
+    QTest::newRow("only the object box ticked")
+        << 6 << QString() << QString() << true << u"vNewValue"_qs
+        << u"注意 : データ型名が入力されていません。"_qs << QByteArray() << stored;
+    QTest::newRow("pending entry without prefix")
+        << 6 << u"Foo"_qs << u" "_qs << false << u"vNewValue"_qs << u"注意 : 接頭語が入力されていません。"_qs
+        << QByteArray() << stored;
+    QTest::newRow("empty parameter") << 6 << QString() << QString() << false << u"  "_qs
+                                     << u"注意 : パラメータ変数が入力されていません。"_qs << QByteArray()
+                                     << stored;
+    QTest::newRow("parameter against the rule")
+        << 6 << QString() << QString() << false << u"1x"_qs
+        << u"注意 : パラメータ変数を正しく入力してください。"_qs << QByteArray() << stored;
+    QTest::newRow("parameter rule applies below major 5 too")
+        << 4 << QString() << QString() << false << u"1x"_qs
+        << u"注意 : パラメータ変数を正しく入力してください。"_qs << QByteArray() << stored;
+    // The pending entry is in memory before the parameter is refused.
+    QTest::newRow("pending entry then a refused parameter")
+        << 6 << u"Foo"_qs << u"foo"_qs << false << QString()
+        << u"注意 : パラメータ変数が入力されていません。"_qs << QByteArray() << withFoo;
+}
+
+void TestDataTypeFile::save() {
+    QFETCH(int, major);
+    QFETCH(QString, name);
+    QFETCH(QString, prefix);
+    QFETCH(bool, object);
+    QFETCH(QString, parameterText);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, lines);
+
+    ErrorRecorder errors;
+    PageFixture f(static_cast<std::int16_t>(major));
+    QVERIFY(f.open());
+    const QByteArray before = f.fileBytes();
+    const QStringList comboBefore = f.comboItems();
+
+    QLineEdit* nameField = f.edit(QStringLiteral("txtDataTypeName"));
+    PageFixture::type(nameField, name);
+    QTest::keyClick(nameField, Qt::Key_Tab);
+    if (!prefix.isNull())
+        PageFixture::type(f.edit(QStringLiteral("txtPrefix")), prefix);
+    if (object)
+        PageFixture::click(f.objectBox());
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), parameterText);
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    QCOMPARE(f.status(), message);
+    QCOMPARE(f.lines(), lines);
+    QCOMPARE(errors.errors.size(), 0);
+    if (file.isNull()) {
+        QCOMPARE(f.fileBytes(), before);
+        QCOMPARE(f.comboItems(), comboBefore);
+        return;
+    }
+    QCOMPARE(f.fileBytes(), file);
+    QCOMPARE(f.comboItems(), lines);
+    QCOMPARE(f.propertyCombo()->currentText(), QString());
+    QCOMPARE(f.edit(QStringLiteral("txtParameter"))->text(), TextRules::trimBlanks(parameterText));
+    QCOMPARE(f.catalog().Parameter(), TextRules::trimBlanks(parameterText));
+}
+
+void TestDataTypeFile::savedFileFollowsTheList() {
+    PageFixture f;
+    QVERIFY(
+        f.open(parameter("v") + section(0, "A", "a", 0) + section(1, "B", "b", 1) + section(2, "C", "c", 0)));
+    f.clickLine(2);
+    PageFixture::click(f.button(QStringLiteral("cmdMoveType_0"))); // A C B
+    f.clickLine(0);
+    PageFixture::click(f.button(QStringLiteral("cmdDelType"))); // C B
+    f.clickLine(1);
+    PageFixture::click(f.button(QStringLiteral("cmdMoveType_0"))); // B C
+    QCOMPARE(f.lines(), (QStringList{u"B"_qs, u"C"_qs}));
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    QCOMPARE(f.status(), Saved);
+    // The sections follow the list; the deleted type and the third section are gone.
+    QCOMPARE(f.fileBytes(), parameter("v") + section(0, "B", "b", 1) + section(1, "C", "c", 0));
+    QCOMPARE(f.catalog().DataTypeCount(), 2);
+    QCOMPARE(f.records(), (QStringList{u"B/b/1"_qs, u"C/c/0"_qs}));
+    QCOMPARE(f.comboItems(), (QStringList{u"B"_qs, u"C"_qs}));
+    QCOMPARE(f.lines(), (QStringList{u"B"_qs, u"C"_qs}));
+}
+
+void TestDataTypeFile::savedParameterReachesNewProperties() {
+    PageFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.data->Properties().AddProperty());
+    QSignalSpy changed(&f.catalog(), &clsDataTypes::ParameterChanged);
+
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vArg"));
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+    QCOMPARE(f.status(), Saved);
+    // Once by the write of the name, once by the reload.
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(f.data->Properties().Parameter(), u"vArg"_qs);
+
+    QVERIFY(f.data->Properties().AddProperty());
+    const auto made = f.data->Properties().Property(std::int16_t{1});
+    made->setPropertyName(QStringLiteral("Name"));
+    made->setDataType(QStringLiteral("String"));
+    made->setMemberName(QStringLiteral("strName"));
+    made->setLetProcedureFlg(1);
+    QVERIFY2(made->LetProcedure().startsWith(u"Public Property Let Name(vArg As String)"_qs),
+             qPrintable(made->LetProcedure()));
+    // A property made before the save keeps the name it was given.
+    const auto earlier = f.data->Properties().Property(std::int16_t{0});
+    earlier->setLetProcedureFlg(1);
+    QVERIFY(earlier->LetProcedure().contains(u"(vNewValue As "_qs));
+}
+
+void TestDataTypeFile::deleteThenSaveOrRestore_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("save drops the type") << u"cmdSaveType"_qs << QStringList{u"Collection"_qs} << Saved;
+    QTest::newRow("restore brings it back")
+        << u"cmdUndoType"_qs << QStringList{u"String"_qs, u"Collection"_qs} << Restored;
+}
+
+void TestDataTypeFile::deleteThenSaveOrRestore() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, message);
+
+    PageFixture f;
+    QVERIFY(f.open());
+    const QStringList comboBefore = f.comboItems();
+    f.clickLine(0);
+    PageFixture::click(f.button(QStringLiteral("cmdDelType")));
+    PageFixture::click(f.button(command));
+
+    QCOMPARE(f.status(), message);
+    QCOMPARE(f.lines(), lines);
+    QCOMPARE(f.catalog().DataTypeCount(), lines.size());
+    const bool saved = command == u"cmdSaveType"_qs;
+    QCOMPARE(f.fileBytes().contains("Type=String"), !saved);
+    QCOMPARE(f.comboItems(), saved ? lines : comboBefore);
+}
+
+void TestDataTypeFile::restoreWithChangesPending() {
+    PageFixture f;
+    QVERIFY(f.open());
+    const QByteArray before = f.fileBytes();
+    const QStringList comboBefore = f.comboItems();
+    PageFixture::type(f.edit(QStringLiteral("txtDataTypeName")), QStringLiteral("Foo"));
+    PageFixture::type(f.edit(QStringLiteral("txtPrefix")), QStringLiteral("foo"));
+    PageFixture::click(f.button(QStringLiteral("cmdEntryType")));
+    f.clickLine(1);
+    PageFixture::click(f.button(QStringLiteral("cmdMoveType_0")));
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vOther"));
+    PageFixture::type(f.edit(QStringLiteral("txtPrefix")), QStringLiteral("half"));
+    QSignalSpy changed(&f.catalog(), &clsDataTypes::ParameterChanged);
+
+    PageFixture::click(f.button(QStringLiteral("cmdUndoType")));
+
+    QCOMPARE(f.status(), Restored);
+    QCOMPARE(f.lines(), (QStringList{u"String"_qs, u"Collection"_qs}));
+    QCOMPARE(f.records(), (QStringList{u"String/str/0"_qs, u"Collection/col/1"_qs}));
+    QCOMPARE(f.edit(QStringLiteral("txtParameter"))->text(), u"vNewValue"_qs);
+    QCOMPARE(f.edit(QStringLiteral("txtPrefix"))->text(), QString());
+    QCOMPARE(f.list()->ListIndex(), -1);
+    QVERIFY(!f.button(QStringLiteral("cmdDelType"))->isEnabled());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.comboItems(), comboBefore);
+    QCOMPARE(f.fileBytes(), before);
+}
+
+void TestDataTypeFile::restoreWithNoFile() {
+    PageFixture f;
+    QVERIFY(f.open());
+    QVERIFY(QFile::remove(f.filePath()));
+    PageFixture::click(f.button(QStringLiteral("cmdUndoType")));
+
+    QCOMPARE(f.status(), Restored);
+    QCOMPARE(f.lines(), QStringList());
+    QCOMPARE(f.catalog().DataTypeCount(), 0);
+    QCOMPARE(f.catalog().Parameter(), QString());
+    QCOMPARE(f.edit(QStringLiteral("txtParameter"))->text(), QString());
+}
+
+void TestDataTypeFile::restoreOfRejectedFileReportsNoSuccess() {
+    ErrorRecorder errors;
+    PageFixture f;
+    QVERIFY(f.open());
+    // An object flag beyond 16 bits makes the reload fail after the first record.
+    QVERIFY(
+        f.writeFile(parameter("vLater") + section(0, "Long", "lng", 0) + section(1, "Bad", "bad", 99999)));
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vTyped"));
+    PageFixture::type(f.edit(QStringLiteral("txtDataTypeName")), QStringLiteral("Half"));
+
+    PageFixture::click(f.button(QStringLiteral("cmdUndoType")));
+
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_qs});
+    QCOMPARE(f.status(), QString());
+    QCOMPARE(f.lines(), QStringList());
+    QCOMPARE(f.edit(QStringLiteral("txtDataTypeName"))->text(), QString());
+    QCOMPARE(f.list()->ListIndex(), -1);
+    QVERIFY(f.list()->isVisible());
+    // The failed reload read no parameter: the field shows the catalog's unchanged one.
+    QCOMPARE(f.edit(QStringLiteral("txtParameter"))->text(), u"vNewValue"_qs);
+}
+
+QTEST_MAIN(TestDataTypeFile)
+#include "tst_datatype_file.moc"
