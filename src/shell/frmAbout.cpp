@@ -42,8 +42,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     setFont(UiFonts::gothic(9));
     setAutoFillBackground(true);
     setTextColour(this, QPalette::Window, BackColour);
-    // The pointer over the window's background or its panel resets the links, so the window
-    // watches moves that its children do not take.
+    // The pointer over the window's background or its panel resets the links.
     setMouseTracking(true);
 
     const QPalette system = QGuiApplication::palette();
@@ -90,6 +89,12 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     addLabel("Label3", AboutTexts::RightsFirstLine, 135, 2790, 3675, 240)->setFont(rightsFont);
     addLabel("Label9", AboutTexts::RightsSecondLine, 2610, 3015, 2235, 240)->setFont(rightsFont);
 
+    // Qt drops pointer moves at the first widget that does not track them; the panel and its labels
+    // and lines track them and pass them up, so the window sees the pointer over any of them.
+    pctAbout->setMouseTracking(true);
+    for (QWidget* part : pctAbout->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        part->setMouseTracking(true);
+
     const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
@@ -114,7 +119,9 @@ QLineEdit* frmAbout::addLink(const char* name, QStringView address, int left, in
     link->setGeometry(Twips::rect(left, top, width, height));
     link->setReadOnly(true);
     link->setFrame(false);
-    link->setTextMargins(0, 0, 0, 0);
+    // The box is one text line high; Qt keeps a pixel of margin above the text and centres it, which
+    // pushes the underline out of the box. Lift the text so that the underline stays visible.
+    link->setTextMargins(0, -2, 0, 0);
     QFont font = UiFonts::gothic(9);
     font.setUnderline(true);
     link->setFont(font);
