@@ -1,1 +1,70 @@
 # Installation: a self-contained program folder plus the desktop integration files.
+#
+#   <prefix>/lib/tolvane/tolvane          the program
+#   <prefix>/lib/tolvane/datatype.dat     its catalog, which it keeps beside itself
+#   <prefix>/bin/tolvane                  a symbolic link to the program
+#   <prefix>/share/applications/<id>.desktop
+#   <prefix>/share/icons/hicolor/scalable/apps/<id>.svg
+#   <prefix>/share/metainfo/<id>.metainfo.xml
+#
+# The program finds its folder through the link (the kernel reports the link's target as the
+# running executable), so the catalog is always the one beside the real program.
+include(GNUInstallDirs)
+
+set(TOLVANE_APP_ID "org.example.Tolvane" CACHE STRING "Desktop and AppStream identifier")
+set(TOLVANE_INSTALL_PROGRAMDIR "lib/tolvane" CACHE STRING "Program folder, relative to the prefix")
+set(TOLVANE_RELEASE_DATE "2026-12-20")
+
+install(TARGETS tolvane RUNTIME DESTINATION ${TOLVANE_INSTALL_PROGRAMDIR})
+
+configure_file(${PROJECT_SOURCE_DIR}/share/metainfo/${TOLVANE_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/share/${TOLVANE_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/share/${TOLVANE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/share/icons/hicolor/scalable/apps/${TOLVANE_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+
+file(RELATIVE_PATH TOLVANE_LINK_TARGET "/${CMAKE_INSTALL_BINDIR}" "/${TOLVANE_INSTALL_PROGRAMDIR}/tolvane")
+
+# What depends on the prefix given at install time (cmake --install --prefix) is written then:
+# the link, the desktop entry's command, and the starter catalog, which must not overwrite the
+# catalog of an earlier installation, since that holds the user's own data types.
+set(tolvane_install_script [==[
+set(tolvane_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+
+set(tolvane_catalog "${tolvane_root}/@TOLVANE_INSTALL_PROGRAMDIR@/datatype.dat")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tolvane_catalog}")
+if(EXISTS "${tolvane_catalog}")
+    message(STATUS "Keeping: ${tolvane_catalog}")
+else()
+    file(INSTALL DESTINATION "${tolvane_root}/@TOLVANE_INSTALL_PROGRAMDIR@" TYPE FILE
+         FILES "@PROJECT_SOURCE_DIR@/data/datatype.dat")
+endif()
+
+set(tolvane_link "${tolvane_root}/@CMAKE_INSTALL_BINDIR@/tolvane")
+message(STATUS "Installing: ${tolvane_link}")
+file(MAKE_DIRECTORY "${tolvane_root}/@CMAKE_INSTALL_BINDIR@")
+file(REMOVE "${tolvane_link}")
+file(CREATE_LINK "@TOLVANE_LINK_TARGET@" "${tolvane_link}" SYMBOLIC)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tolvane_link}")
+
+# The command is the installed link, as an absolute path so that the entry works for a prefix
+# whose bin folder is not on PATH. Exec quotes it and escapes what its quoting reserves.
+set(TOLVANE_DESKTOP_TRYEXEC "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@/tolvane")
+string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" tolvane_exec "${TOLVANE_DESKTOP_TRYEXEC}")
+string(REPLACE "%" "%%" tolvane_exec "${tolvane_exec}")
+# The desktop file's own string escaping then doubles every backslash.
+string(REPLACE "\\" "\\\\" tolvane_exec "${tolvane_exec}")
+set(TOLVANE_DESKTOP_EXEC "\"${tolvane_exec}\"")
+string(REPLACE "\\" "\\\\" TOLVANE_DESKTOP_TRYEXEC "${TOLVANE_DESKTOP_TRYEXEC}")
+set(TOLVANE_APP_ID "@TOLVANE_APP_ID@")
+set(tolvane_desktop "${tolvane_root}/@CMAKE_INSTALL_DATAROOTDIR@/applications/@TOLVANE_APP_ID@.desktop")
+message(STATUS "Installing: ${tolvane_desktop}")
+configure_file("@PROJECT_SOURCE_DIR@/share/applications/@TOLVANE_APP_ID@.desktop.in" "${tolvane_desktop}" @ONLY)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tolvane_desktop}")
+]==])
+string(CONFIGURE "${tolvane_install_script}" tolvane_install_script @ONLY)
+install(CODE "${tolvane_install_script}")
+
+# The program links nothing of its own at run time: no search path into the prefix.
+set_property(TARGET tolvane PROPERTY INSTALL_RPATH "")

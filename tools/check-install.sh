@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Installs a built tree into a fresh temporary prefix and checks what a desktop user gets: the
+# program folder with the program and its starter catalog side by side, the command link, a valid
+# desktop entry, icon and AppStream metainfo, and that the installed program starts and reads the
+# catalog beside itself.
+#
+#   tools/check-install.sh <build-dir>
+#
+# Needs desktop-file-validate (desktop-file-utils), appstreamcli (appstream) and strace.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
+build_dir=${1:?usage: $0 <build-dir>}
+app_id=org.example.Tolvane
+
+for tool in desktop-file-validate appstreamcli strace cmake; do
+    command -v "$tool" >/dev/null || { echo "check-install: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+        kill "$program_pid" 2>/dev/null || true
+    fi
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A prefix with a blank in it, as a home directory may have.
+prefix="$(cd "$work" && pwd -P)/install root"
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+echo "== cmake --install into $prefix"
+cmake --install "$build_dir" --prefix "$prefix"
+
+program_dir="$prefix/lib/tolvane"
+program="$program_dir/tolvane"
+catalog="$program_dir/datatype.dat"
+link="$prefix/bin/tolvane"
+desktop="$prefix/share/applications/$app_id.desktop"
+icon="$prefix/share/icons/hicolor/scalable/apps/$app_id.svg"
+metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+
+echo "== installed tree"
+[ -f "$program" ] && [ -x "$program" ] && pass "program in its folder" || fail "no executable $program"
+if cmp -s "$catalog" "$source_dir/data/datatype.dat"; then
+    pass "starter catalog beside the program"
+else
+    fail "$catalog missing or not the starter catalog"
+fi
+extra=$(find "$program_dir" -mindepth 1 ! -name tolvane ! -name datatype.dat)
+[ -z "$extra" ] && pass "program folder holds only the program and its catalog" || fail "unexpected: $extra"
+if [ -L "$link" ] && [ "$(readlink -f "$link")" = "$(readlink -f "$program")" ]; then
+    pass "bin/tolvane leads to the program"
+else
+    fail "$link is not a link to $program"
+fi
+for file in "$desktop" "$icon" "$metainfo"; do
+    [ -f "$file" ] && pass "${file#"$prefix"/}" || fail "missing $file"
+done
+grep -q '<svg' "$icon" && pass "icon is SVG" || fail "$icon is not SVG"
+
+echo "== desktop entry"
+if desktop-file-validate "$desktop"; then pass "desktop-file-validate"; else fail "desktop-file-validate"; fi
+exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+[ "$exec_line" = "\"$link\"" ] && pass "Exec runs the installed link" || fail "Exec=$exec_line"
+[ "$(sed -n 's/^TryExec=//p' "$desktop")" = "$link" ] && pass "TryExec" || fail "TryExec does not name $link"
+[ "$(sed -n 's/^Icon=//p' "$desktop")" = "$app_id" ] && pass "Icon names the installed icon" || fail "Icon"
+
+echo "== AppStream metainfo"
+if appstreamcli validate --no-net "$metainfo"; then pass "appstreamcli validate"; else fail "appstreamcli validate"; fi
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" &&
+    pass "launchable is the desktop entry" || fail "launchable"
+version=$(sed -n 's/^project(Tolvane VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+grep -q "<release version=\"$version\"" "$metainfo" && pass "release $version" || fail "no release $version"
+
+echo "== the installed program starts and reads the catalog beside itself"
+# Offscreen, with its own runtime directory so that a running instance elsewhere does not make
+# this one end at once, started through the link as the desktop entry starts it.
+mkdir -m 700 "$work/runtime"
+trace="$work/trace"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" \
+    strace -f -qq -e trace=%file -o "$trace" "$link" >"$work/stdout" 2>"$work/stderr" &
+strace_pid=$!
+opened=no
+for _ in $(seq 1 100); do
+    if grep -E '^[0-9]+ +open(at)?\(' "$trace" 2>/dev/null | grep -F "\"$catalog\"" | grep -Eq '= [0-9]+$'; then
+        opened=yes
+        break
+    fi
+    kill -0 "$strace_pid" 2>/dev/null || break
+    sleep 0.1
+done
+program_pid=$(head -n 1 "$trace" 2>/dev/null | cut -d' ' -f1)
+if [ "$opened" = yes ]; then
+    pass "opened $catalog"
+else
+    fail "the program did not open $catalog; its catalog accesses: $(grep -F datatype.dat "$trace" || echo none)"
+fi
+sleep 1
+if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    pass "still running a second later"
+else
+    fail "the program ended: $(cat "$work/stderr")"
+fi
+if grep -F "datatype.dat" "$trace" | grep -Fv "\"$catalog\"" | grep -q .; then
+    fail "the program looked for a catalog elsewhere: $(grep -F datatype.dat "$trace" | grep -Fv "\"$catalog\"")"
+fi
+[ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+wait "$strace_pid" 2>/dev/null || true
+program_pid=
+if [ -s "$work/stderr" ]; then
+    echo "-- program's standard error:"
+    cat "$work/stderr"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "check-install: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "check-install: all checks passed"
