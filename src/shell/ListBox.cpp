@@ -4,7 +4,8 @@
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::currentRowChanged, this, [this] { emit Click(); });
+    // A mouse press makes the line current before it selects it, so Click waits for the selection.
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] { emit Click(); });
 }
 
 int ListBox::ListIndex() const {

@@ -430,11 +430,16 @@ bool DataTypePage::mfn_blnSaveDataFile() {
 
         bool written = types.WriteParameter();
         for (int line = 0; written && line < lstDataType->count(); ++line) {
-            const auto found = positions.constFind(lstDataType->item(line)->text().toUpper());
-            written =
-                found != positions.constEnd() && types.WriteDataType(found.value(), QString::number(line));
+            const QString typeName = lstDataType->item(line)->text();
+            const QString section = QString::number(line);
+            const auto found = positions.constFind(typeName.toUpper());
+            // A line without a record fails as the look-up by name does, which drops the new content.
+            written = found != positions.constEnd() ? types.WriteDataType(found.value(), section)
+                                                    : types.WriteDataType(typeName, section);
         }
-        if (!written) {
+        // After a refused write the commit drops the new content instead of writing it.
+        const bool committed = types.commitDataFile();
+        if (!written || !committed) {
             // The old file is still in place; the catalog goes back to the name it has there.
             types.setParameter(previousParameter);
             m_messages.msb_ShowMessage(SaveFailed, QStringLiteral("警告"), 16);

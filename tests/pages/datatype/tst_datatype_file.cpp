@@ -1,7 +1,9 @@
 #include "PageFixture.h"
+#include "catalog/ProfileFile.h"
 #include "common/TextRules.h"
 #include "support/Recorders.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 // Saving the page to the data file and restoring it from there, through the real main window.
@@ -17,6 +19,8 @@ private slots:
     void savedParameterReachesNewProperties();
     void deleteThenSaveOrRestore_data();
     void deleteThenSaveOrRestore();
+    void saveFailureKeepsEverything_data();
+    void saveFailureKeepsEverything();
 
     void restoreWithChangesPending();
     void restoreWithNoFile();
@@ -126,6 +130,15 @@ void TestDataTypeFile::save() {
     QCOMPARE(f.lines(), lines);
     QCOMPARE(errors.errors.size(), 0);
     if (file.isNull()) {
+        // A refused parameter gets the focus without its text selected; a refused entry selects it.
+        QLineEdit* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(focused);
+        if (message.contains(u"パラメータ変数"_qs)) {
+            QCOMPARE(focused->objectName(), u"txtParameter"_qs);
+            QCOMPARE(focused->selectedText(), QString());
+        } else {
+            QCOMPARE(focused->selectedText(), focused->text());
+        }
         QCOMPARE(f.fileBytes(), before);
         QCOMPARE(f.comboItems(), comboBefore);
         return;
@@ -213,6 +226,76 @@ void TestDataTypeFile::deleteThenSaveOrRestore() {
     const bool saved = command == u"cmdSaveType"_qs;
     QCOMPARE(f.fileBytes().contains("Type=String"), !saved);
     QCOMPARE(f.comboItems(), saved ? lines : comboBefore);
+}
+
+void TestDataTypeFile::saveFailureKeepsEverything_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("parameterChanges");
+    // Refused before anything is written: the name never reaches the catalog.
+    QTest::newRow("write-protected file") << u"protected"_qs << u"clsDataTypes KillDataFile"_qs << 0;
+    // Refused after the old file was read: the catalog gets its old name back.
+    QTest::newRow("disk full while writing") << u"write"_qs << u"clsDataTypes commitDataFile"_qs << 2;
+    QTest::newRow("replacing the file refused") << u"commit"_qs << u"clsDataTypes commitDataFile"_qs << 2;
+}
+
+void TestDataTypeFile::saveFailureKeepsEverything() {
+    QFETCH(QString, fault);
+    QFETCH(QString, place);
+    QFETCH(int, parameterChanges);
+
+    ErrorRecorder errors;
+    PageFixture f;
+    QVERIFY(f.open());
+    const QByteArray before = f.fileBytes();
+    const QStringList comboBefore = f.comboItems();
+
+    ProfileFile::FaultHook previous;
+    if (fault == u"protected"_qs) {
+        QVERIFY(QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    } else {
+        const ProfileFile::Step refused =
+            fault == u"write"_qs ? ProfileFile::Step::Write : ProfileFile::Step::Commit;
+        previous = ProfileFile::installFaultHook([refused](ProfileFile::Step step, const QString&) {
+            return step == refused ? ProfileFile::Fault::DiskFull : ProfileFile::Fault::None;
+        });
+    }
+    const auto restoreHook = qScopeGuard([&] { ProfileFile::installFaultHook(previous); });
+
+    // The failure message must come after the error report.
+    qsizetype reportsBeforeMessage = -1;
+    QObject::connect(f.window->findChild<QStatusBar*>(), &QStatusBar::messageChanged, f.window.get(),
+                     [&](const QString& text) {
+                         if (text.contains(u"データ保存処理に失敗しました"_qs))
+                             reportsBeforeMessage = errors.errors.size();
+                     });
+    QSignalSpy changed(&f.catalog(), &clsDataTypes::ParameterChanged);
+
+    f.clickLine(1);
+    PageFixture::click(f.button(QStringLiteral("cmdMoveType_0")));
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vArg"));
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    QCOMPARE(errors.places(), QStringList{place});
+    QCOMPARE(reportsBeforeMessage, 1);
+    QCOMPARE(f.status(), u"警告 : データ保存処理に失敗しました"_qs);
+    QCOMPARE(f.fileBytes(), before);
+    QCOMPARE(f.catalog().Parameter(), u"vNewValue"_qs);
+    QCOMPARE(f.data->Properties().Parameter(), u"vNewValue"_qs);
+    QCOMPARE(changed.count(), parameterChanges);
+    QCOMPARE(f.records(), (QStringList{u"String/str/0"_qs, u"Collection/col/1"_qs}));
+    QCOMPARE(f.comboItems(), comboBefore);
+    // The page keeps what the user did, ready for another try.
+    QCOMPARE(f.lines(), (QStringList{u"Collection"_qs, u"String"_qs}));
+    QCOMPARE(f.edit(QStringLiteral("txtParameter"))->text(), u"vArg"_qs);
+
+    // Nothing of the refused save is left to reach the file later.
+    ProfileFile::installFaultHook(previous);
+    QVERIFY(QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    PageFixture::click(f.button(QStringLiteral("cmdUndoType")));
+    QCOMPARE(f.status(), Restored);
+    QCOMPARE(f.fileBytes(), before);
+    QCOMPARE(f.lines(), (QStringList{u"String"_qs, u"Collection"_qs}));
 }
 
 void TestDataTypeFile::restoreWithChangesPending() {

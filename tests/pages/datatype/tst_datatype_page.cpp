@@ -28,6 +28,7 @@ private slots:
     void typedStoredNameInOtherCaseUpdates_data();
     void typedStoredNameInOtherCaseUpdates();
     void deleteAndAddAgain();
+    void arrowKeysShowTheType();
     void move_data();
     void move();
     void leavingNameWithNewNameKeepsButtons();
@@ -369,6 +370,21 @@ void TestDataTypePage::deleteAndAddAgain() {
     QCOMPARE(f.catalog().DataTypeCount(), 3);
     QCOMPARE(f.catalog().DataType(u"string"_qs), f.catalog().DataType(2));
     QCOMPARE(f.records(), (QStringList{u"Collection/col/1"_qs, u"String/s/0"_qs}));
+}
+
+void TestDataTypePage::arrowKeysShowTheType() {
+    PageFixture f;
+    QVERIFY(f.open());
+    f.clickLine(0);
+    QCOMPARE(f.edit(QStringLiteral("txtDataTypeName"))->text(), u"String"_qs);
+    QVERIFY(!f.button(QStringLiteral("cmdMoveType_0"))->isEnabled());
+    QTest::keyClick(f.list(), Qt::Key_Down);
+    QCOMPARE(f.list()->ListIndex(), 1);
+    QCOMPARE(f.edit(QStringLiteral("txtDataTypeName"))->text(), u"Collection"_qs);
+    QCOMPARE(f.edit(QStringLiteral("txtPrefix"))->text(), u"col"_qs);
+    QVERIFY(f.objectBox()->isChecked());
+    QVERIFY(f.button(QStringLiteral("cmdMoveType_0"))->isEnabled());
+    QVERIFY(!f.button(QStringLiteral("cmdMoveType_1"))->isEnabled());
 }
 
 void TestDataTypePage::move_data() {
