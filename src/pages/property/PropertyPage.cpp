@@ -1,29 +1,663 @@
 #include "PropertyPage.h"
 
 #include "app/clsConsoleData.h"
+#include "common/Guard.h"
+#include "common/NamingRule.h"
+#include "common/TextRules.h"
 #include "shell/CommandButton.h"
+#include "shell/DesktopHooks.h"
+#include "shell/FieldEvents.h"
+#include "shell/ListBox.h"
 #include "shell/MessageLine.h"
+#include "shell/Twips.h"
+#include "shell/UiFonts.h"
+#include "shell/basFunction.h"
 #include "shell/clsVersion.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+const QString AddCaption = QStringLiteral("追加(&E)");
+const QString UpdateCaption = QStringLiteral("更新(&E)");
+const QString NotEntered = QStringLiteral("が入力されていません。");
+const QString NotValid = QStringLiteral("を正しく入力してください。");
+const QString Duplicated = QStringLiteral("が重複しています。");
+const QString NotSelected = QStringLiteral("が選択されていません。");
+const QString Caution = QStringLiteral("注意");
+const QString Confirmation = QStringLiteral("確認");
+const QString CrLf = QStringLiteral("\r\n");
+
+// A screen reader names a button by its caption as read aloud, without the access key marker.
+QString spokenCaption(const QString& caption) {
+    return QString(caption).remove(u'&');
+}
+
+template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& geometry) {
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+CommandButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry,
+                      qreal points) {
+    auto* result = place(new CommandButton(caption, parent), name, geometry);
+    result->setFont(UiFonts::gothic(points));
+    result->setAccessibleName(spokenCaption(caption));
+    return result;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
+    return place(new QLabel(caption, parent), name, geometry);
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
+    auto* result = place(new QCheckBox(caption, parent), name, geometry);
+    result->setAccessibleName(caption);
+    return result;
+}
+
+void labelFor(QLabel* caption, QWidget* field) {
+    caption->setBuddy(field);
+    field->setAccessibleName(caption->text());
+}
+
+// Trims the field in place and gives the trimmed text.
+QString trimField(QLineEdit* field) {
+    const QString trimmed = TextRules::trimBlanks(field->text());
+    if (trimmed != field->text())
+        field->setText(trimmed);
+    return trimmed;
+}
+
+QString trimField(QComboBox* field) {
+    const QString trimmed = TextRules::trimBlanks(field->currentText());
+    if (trimmed != field->currentText())
+        field->setEditText(trimmed);
+    return trimmed;
+}
+
+// The value a check box gives a 16-bit flag: 0 clear, 1 ticked.
+std::int16_t valueOf(const QCheckBox* box) {
+    return box->isChecked() ? 1 : 0;
+}
+
+} // namespace
 
 PropertyPage::PropertyPage(clsConsoleData& data, const clsVersion& version, MessageLine& messages,
                            QWidget* parent)
     : QWidget(parent), m_data(data), m_version(version), m_messages(messages) {
     setObjectName(QStringLiteral("pctMain"));
-    txtPropertyName = new QLineEdit(this);
-    txtPropertyName->setObjectName(QStringLiteral("txtPropertyName"));
-    cmbDataType = new QComboBox(this);
-    cmbDataType->setObjectName(QStringLiteral("cmbDataType"));
+    setFont(UiFonts::gothic(9));
+    resize(Twips::rect(0, 0, 8205, 5115).size());
+    createControls();
+    m_box = std::make_unique<ProcedureBox>(txtProcedure);
+    bindEvents();
+}
+
+PropertyPage::~PropertyPage() = default;
+
+void PropertyPage::createControls() {
+    using Twips::rect;
+
+    lblPropertyName = label(this, QStringLiteral("lblPropertyName"), QStringLiteral("プロパティ名"),
+                            rect(195, 390, 1620, 255));
+    txtPropertyName =
+        place(new QLineEdit(this), QStringLiteral("txtPropertyName"), rect(195, 600, 2175, 300));
+    lblDataType =
+        label(this, QStringLiteral("lblDataType"), QStringLiteral("データ型"), rect(180, 1005, 1095, 255));
+    cmbDataType = place(new QComboBox(this), QStringLiteral("cmbDataType"), rect(180, 1200, 2220, 300));
     cmbDataType->setEditable(true);
+    // What the user types is what the field holds until leaving it settles the type.
     cmbDataType->setCompleter(nullptr);
-    txtMemberName = new QLineEdit(this);
-    txtMemberName->setObjectName(QStringLiteral("txtMemberName"));
-    cmdEntryProperty = new CommandButton(QStringLiteral("追加(&E)"), this);
-    cmdEntryProperty->setObjectName(QStringLiteral("cmdEntryProperty"));
-    txtProcedure = new QPlainTextEdit(this);
-    txtProcedure->setObjectName(QStringLiteral("txtProcedure"));
+    cmbDataType->setInsertPolicy(QComboBox::NoInsert);
+    lblMemberName = label(this, QStringLiteral("lblMemberName"), QStringLiteral("メンバ変数名"),
+                          rect(195, 1620, 1215, 255));
+    txtMemberName = place(new QLineEdit(this), QStringLiteral("txtMemberName"), rect(195, 1830, 2220, 300));
+    lblProcedure = label(this, QStringLiteral("lblProcedure"), QStringLiteral("プロシージャ"),
+                         rect(195, 2250, 1230, 210));
+    chkLet = checkBox(this, QStringLiteral("chkLet"), QStringLiteral("Let"), rect(195, 2430, 615, 255));
+    chkSet = checkBox(this, QStringLiteral("chkSet"), QStringLiteral("Set"), rect(795, 2430, 615, 255));
+    chkGet = checkBox(this, QStringLiteral("chkGet"), QStringLiteral("Get"), rect(1395, 2430, 615, 255));
+    chkTypeIsObject = checkBox(this, QStringLiteral("chkTypeIsObject"), QStringLiteral("IsObject"),
+                               rect(195, 2670, 1200, 195));
+    {
+        QPalette palette = chkTypeIsObject->palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        chkTypeIsObject->setPalette(palette);
+        // It only carries the object flag of the type last settled.
+        chkTypeIsObject->hide();
+    }
+    cmdEntryProperty =
+        button(this, QStringLiteral("cmdEntryProperty"), AddCaption, rect(180, 2880, 1050, 405), 9.75);
+    cmdClearProperty = button(this, QStringLiteral("cmdClearProperty"), QStringLiteral("クリア(&C)"),
+                              rect(1210, 2880, 1050, 405), 9.75);
+    fraClipBord = place(new QGroupBox(QStringLiteral("画面操作"), this), QStringLiteral("fraClipBord"),
+                        rect(150, 3800, 1320, 795));
+    cmdClearAll = button(fraClipBord, QStringLiteral("cmdClearAll"), QStringLiteral("全消去(&X)"),
+                         rect(120, 240, 1050, 405), 9);
+
+    Label1 =
+        label(this, QStringLiteral("Label1"), QStringLiteral("メンバ変数宣言部"), rect(2565, 360, 1590, 195));
+    lstMember = place(new ListBox(this), QStringLiteral("lstMember"), rect(2565, 585, 5145, 1860));
+    // Every line is one line of the same font: the view need not measure 32767 lines on each change.
+    lstMember->setUniformItemSizes(true);
+    cmdCopy[0] = button(this, QStringLiteral("cmdCopy_0"), QStringLiteral("コピー(&V)"),
+                        rect(6640, 180, 1050, 405), 9.75);
+    cmdMoveProperty[0] = button(this, QStringLiteral("cmdMoveProperty_0"), QStringLiteral("↑"),
+                                rect(7700, 620, 315, 315), 8.25);
+    cmdMoveProperty[0]->setAccessibleDescription(QStringLiteral("上へ移動"));
+    cmdMoveProperty[1] = button(this, QStringLiteral("cmdMoveProperty_1"), QStringLiteral("↓"),
+                                rect(7700, 1025, 315, 315), 8.25);
+    cmdMoveProperty[1]->setAccessibleDescription(QStringLiteral("下へ移動"));
+    cmdDelProperty =
+        button(this, QStringLiteral("cmdDelProperty"), QStringLiteral("×"), rect(7700, 2140, 315, 315), 9);
+    cmdDelProperty->setAccessibleDescription(QStringLiteral("削除"));
+    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("プロパティ宣言部"),
+                   rect(2565, 2790, 1590, 195));
+    cmdCopy[1] = button(this, QStringLiteral("cmdCopy_1"), QStringLiteral("コピー(&P)"),
+                        rect(6640, 2610, 1050, 405), 9.75);
+    txtProcedure =
+        place(new QPlainTextEdit(this), QStringLiteral("txtProcedure"), rect(2580, 3015, 5130, 1935));
     txtProcedure->setReadOnly(true);
+    txtProcedure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtProcedure->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtProcedure->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtProcedure->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtProcedure->setTabChangesFocus(true);
+
+    for (CommandButton* disabled :
+         {cmdCopy[0], cmdCopy[1], cmdMoveProperty[0], cmdMoveProperty[1], cmdDelProperty})
+        disabled->setEnabled(false);
+
+    // Names and types are identifiers: no composition window.
+    for (QWidget* field :
+         {static_cast<QWidget*>(txtPropertyName), static_cast<QWidget*>(cmbDataType),
+          static_cast<QWidget*>(cmbDataType->lineEdit()), static_cast<QWidget*>(txtMemberName)})
+        field->setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    labelFor(lblPropertyName, txtPropertyName);
+    labelFor(lblDataType, cmbDataType);
+    labelFor(lblMemberName, txtMemberName);
+    // One caption for the three boxes: the label points at the first, each box keeps its own name.
+    lblProcedure->setBuddy(chkLet);
+    for (QCheckBox* box : {chkLet, chkSet, chkGet})
+        box->setAccessibleDescription(lblProcedure->text());
+    labelFor(Label1, lstMember);
+    labelFor(Label2, txtProcedure);
+
+    const QList<QWidget*> order{
+        txtPropertyName,    cmbDataType,        txtMemberName,  chkLet,      chkSet,      chkGet,
+        cmdEntryProperty,   cmdClearProperty,   cmdCopy[0],     cmdCopy[1],  cmdClearAll, lstMember,
+        cmdMoveProperty[0], cmdMoveProperty[1], cmdDelProperty, txtProcedure};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void PropertyPage::bindEvents() {
+    FieldEvents& name = FieldEvents::of(txtPropertyName);
+    name.onGotFocus([this] { txtPropertyName_GotFocus(); });
+    name.onValidate([this] { txtPropertyName_Validate(); });
+    FieldEvents& type = FieldEvents::of(cmbDataType);
+    type.onGotFocus([this] { cmbDataType_GotFocus(); });
+    type.onValidate([this] { cmbDataType_Validate(); });
+    type.onLostFocus([this] { cmbDataType_LostFocus(); });
+    FieldEvents& member = FieldEvents::of(txtMemberName);
+    member.onGotFocus([this] { txtMemberName_GotFocus(); });
+    member.onValidate([this] { txtMemberName_Validate(); });
+    FieldEvents::of(txtProcedure).onGotFocus([this] { txtProcedure_GotFocus(); });
+
+    connect(lstMember, &ListBox::Click, this, [this] { lstMember_Click(); });
+    connect(cmdEntryProperty, &QPushButton::clicked, this, [this] { cmdEntryProperty_Click(); });
+    connect(cmdDelProperty, &QPushButton::clicked, this, [this] { cmdDelProperty_Click(); });
+    connect(cmdClearProperty, &QPushButton::clicked, this, [this] { cmdClearProperty_Click(); });
+    connect(cmdClearAll, &QPushButton::clicked, this, [this] { cmdClearAll_Click(); });
+    for (int index = 0; index < 2; ++index) {
+        connect(cmdCopy[index], &QPushButton::clicked, this, [this, index] { cmdCopy_Click(index); });
+        connect(cmdMoveProperty[index], &QPushButton::clicked, this,
+                [this, index] { cmdMoveProperty_Click(index); });
+    }
+}
+
+void PropertyPage::setEntryCaption(const QString& caption) {
+    if (cmdEntryProperty->text() == caption)
+        return;
+    cmdEntryProperty->setText(caption);
+    cmdEntryProperty->setAccessibleName(spokenCaption(caption));
+}
+
+void PropertyPage::rejectEntry(QLabel* caption, const QString& tail, QWidget* field) {
+    m_messages.msb_ShowMessage(caption->text() + tail, Caution, 48);
+    field->setFocus();
+}
+
+// --- the editor ---
+
+bool PropertyPage::mfn_blnEntryCheckProperty() {
+    return guarded(QStringLiteral("mfn_blnEntryCheckProperty"), false, [this] {
+        std::optional<NamingRule> rule;
+        if (m_version.Major() >= 5)
+            rule.emplace();
+
+        const QString name = trimField(txtPropertyName);
+        if (name.isEmpty()) {
+            rejectEntry(lblPropertyName, NotEntered, txtPropertyName);
+            return false;
+        }
+        if (rule && !rule->Test(name)) {
+            rejectEntry(lblPropertyName, NotValid, txtPropertyName);
+            return false;
+        }
+        const QString type = trimField(cmbDataType);
+        if (type.isEmpty()) {
+            rejectEntry(lblDataType, NotEntered, cmbDataType);
+            return false;
+        }
+        if (rule && !rule->Test(type)) {
+            rejectEntry(lblDataType, NotValid, cmbDataType);
+            return false;
+        }
+        const QString member = trimField(txtMemberName);
+        if (member.isEmpty()) {
+            rejectEntry(lblMemberName, NotEntered, txtMemberName);
+            return false;
+        }
+        if (rule && !rule->Test(member)) {
+            rejectEntry(lblMemberName, NotValid, txtMemberName);
+            return false;
+        }
+        // The property that carries the entered name keeps its own member name.
+        if (m_index.memberTakenByOther(member, name)) {
+            rejectEntry(lblMemberName, Duplicated, txtMemberName);
+            return false;
+        }
+        if (valueOf(chkLet) + valueOf(chkSet) + valueOf(chkGet) == 0) {
+            rejectEntry(lblProcedure, NotSelected, chkLet->isEnabled() ? chkLet : chkSet);
+            return false;
+        }
+        return true;
+    });
+}
+
+void PropertyPage::msb_blnSetDataType() {
+    guarded(QStringLiteral("msb_blnSetDataType"), [this] {
+        const std::shared_ptr<clsDataType> record = m_data.DataTypes().DataType(cmbDataType->currentText());
+        if (!record) {
+            chkTypeIsObject->setChecked(false);
+            chkLet->setEnabled(true);
+            chkSet->setEnabled(true);
+            return;
+        }
+        if (cmbDataType->currentText() != record->TypeName())
+            cmbDataType->setEditText(record->TypeName());
+        if (record->IsObject() == 1) {
+            chkLet->setChecked(false);
+            chkLet->setEnabled(false);
+            chkSet->setEnabled(true);
+            chkTypeIsObject->setChecked(true);
+        } else {
+            chkLet->setEnabled(true);
+            chkSet->setChecked(false);
+            chkSet->setEnabled(false);
+            chkTypeIsObject->setChecked(false);
+        }
+    });
+}
+
+void PropertyPage::msb_SetMemberName() {
+    guarded(QStringLiteral("msb_SetMemberName"), [this] {
+        const std::shared_ptr<clsDataType> record =
+            m_data.DataTypes().DataType(TextRules::trimBlanks(cmbDataType->currentText()));
+        const QString name = TextRules::trimBlanks(txtPropertyName->text());
+        if (record && !name.isEmpty())
+            txtMemberName->setText(record->Prefix() + name);
+    });
+}
+
+void PropertyPage::msb_ShowProperty(const std::shared_ptr<clsProperty>& property) {
+    guarded(QStringLiteral("msb_ShowProperty"), [&] {
+        if (!property) {
+            setEntryCaption(AddCaption);
+            return;
+        }
+        txtPropertyName->setText(property->PropertyName());
+        cmbDataType->setEditText(property->DataType());
+        cmbDataType_Validate();
+        // Written after the settling, so the editor shows what is stored.
+        txtMemberName->setText(property->MemberName());
+        chkLet->setChecked(property->LetProcedureFlg() != 0);
+        chkSet->setChecked(property->SetProcedureFlg() != 0);
+        chkGet->setChecked(property->GetProcedureFlg() != 0);
+        setEntryCaption(UpdateCaption);
+    });
+}
+
+void PropertyPage::txtPropertyName_GotFocus() {
+    basFunction::gsb_ControlSetSel(txtPropertyName);
+    txtPropertyName->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void PropertyPage::cmbDataType_GotFocus() {
+    basFunction::gsb_ControlSetSel(cmbDataType);
+    cmbDataType->setAttribute(Qt::WA_InputMethodEnabled, false);
+    cmbDataType->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void PropertyPage::txtMemberName_GotFocus() {
+    basFunction::gsb_ControlSetSel(txtMemberName);
+    txtMemberName->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void PropertyPage::txtPropertyName_Validate() {
+    guarded(QStringLiteral("txtPropertyName_Validate"), [this] {
+        const std::shared_ptr<clsProperty> property = m_index.byName(trimField(txtPropertyName));
+        if (!property) {
+            setEntryCaption(AddCaption);
+            msb_blnSetDataType();
+            msb_SetMemberName();
+            lstMember->setListIndex(-1);
+            return;
+        }
+        setEntryCaption(UpdateCaption);
+        txtPropertyName->setText(property->PropertyName());
+        cmbDataType->setEditText(property->DataType());
+        cmbDataType_Validate();
+        txtMemberName->setText(property->MemberName());
+        chkLet->setChecked(property->LetProcedureFlg() != 0);
+        chkSet->setChecked(property->SetProcedureFlg() != 0);
+        chkGet->setChecked(property->GetProcedureFlg() != 0);
+        // The search starts at this property's own line: another property's line may read the same
+        // but for letter case, and the first match from the top would be that one.
+        const int line = lineOf(*property);
+        basFunction::gfn_blnSelectList(lstMember, property->DeclarationMember(), line > 0 ? line - 1 : -1);
+    });
+}
+
+void PropertyPage::cmbDataType_Validate() {
+    guarded(QStringLiteral("cmbDataType_Validate"), [this] {
+        trimField(cmbDataType);
+        msb_blnSetDataType();
+        msb_SetMemberName();
+    });
+}
+
+void PropertyPage::cmbDataType_LostFocus() {
+    cmbDataType_Validate();
+}
+
+void PropertyPage::txtMemberName_Validate() {
+    trimField(txtMemberName);
+}
+
+// --- the commands ---
+
+int PropertyPage::lineOf(const clsProperty& property) const {
+    const auto found = std::find_if(m_lines.cbegin(), m_lines.cend(), [&](const DisplayLine& line) {
+        return line.property.get() == &property;
+    });
+    return found == m_lines.cend() ? -1 : static_cast<int>(found - m_lines.cbegin());
+}
+
+ProcedureBox::Point PropertyPage::blockStart(int line) const {
+    ProcedureBox::Point at;
+    for (int before = 0; before < line; ++before) {
+        // Each block is followed by the CR LF that separates it from the next.
+        at.offset += m_lines[static_cast<std::size_t>(before)].blockLength + 2;
+        at.breaks += m_lines[static_cast<std::size_t>(before)].blockBreaks + 1;
+    }
+    return at;
+}
+
+void PropertyPage::lstMember_Click() {
+    guarded(QStringLiteral("lstMember_Click"), [this] {
+        m_messages.msb_ShowMessage(QString(), QString(), 0);
+        const int index = lstMember->ListIndex();
+        if (index < 0) {
+            setEntryCaption(AddCaption);
+            return;
+        }
+        msb_ShowProperty(m_lines.at(static_cast<std::size_t>(index)).property);
+        cmdMoveProperty[0]->setEnabled(index > 0);
+        cmdMoveProperty[1]->setEnabled(index < lstMember->count() - 1);
+        cmdDelProperty->setEnabled(true);
+    });
+}
+
+void PropertyPage::writeProperty(clsProperty& property, const QString& name, const QString& type) {
+    property.setPropertyName(name);
+    property.setDataType(type);
+    msb_blnSetDataType();
+    property.setMemberName(txtMemberName->text());
+    // The object flag goes first, so that the Get text is built with it.
+    property.setIsObject(valueOf(chkTypeIsObject));
+    property.setLetProcedureFlg(valueOf(chkLet));
+    property.setSetProcedureFlg(valueOf(chkSet));
+    property.setGetProcedureFlg(valueOf(chkGet));
+}
+
+void PropertyPage::cmdEntryProperty_Click() {
+    guarded(QStringLiteral("cmdEntryProperty_Click"), [this] {
+        if (!mfn_blnEntryCheckProperty())
+            return;
+        const QString name = trimField(txtPropertyName);
+        const QString type = trimField(cmbDataType);
+        std::shared_ptr<clsProperty> property = m_index.byName(name);
+
+        if (!property) {
+            clsProperties& properties = m_data.Properties();
+            if (!properties.AddProperty())
+                return;
+            property = properties.Property(static_cast<std::int16_t>(properties.PropertyCount() - 1));
+            if (!property)
+                return;
+            writeProperty(*property, name, type);
+            m_index.insert(property);
+            const QString block = property->Procedures();
+            lstMember->addItem(property->DeclarationMember());
+            m_box->append(m_box->isEmpty() ? block : CrLf + block);
+            m_lines.push_back({property, block.size(), ProcedureBox::breaksIn(block)});
+        } else {
+            if (lstMember->ListIndex() < 0)
+                return;
+            if (type == property->DataType() &&
+                TextRules::trimBlanks(txtMemberName->text()) == property->MemberName() &&
+                valueOf(chkLet) == property->LetProcedureFlg() &&
+                valueOf(chkSet) == property->SetProcedureFlg() &&
+                valueOf(chkGet) == property->GetProcedureFlg()) {
+                cmdClearProperty_Click();
+                return;
+            }
+            // The property's own line and block, which the selected line is whenever the editor shows
+            // that property.
+            const int line = lineOf(*property);
+            if (line < 0)
+                return;
+            const QString oldBlock = property->Procedures();
+            const ProcedureBox::Point at = blockStart(line);
+            if (!m_box->holdsAt(at.offset, oldBlock))
+                return;
+            {
+                m_index.erase(*property);
+                const auto reindex = qScopeGuard([&] { m_index.insert(property); });
+                writeProperty(*property, name, type);
+            }
+            lstMember->item(line)->setText(property->DeclarationMember());
+            // Taking out the block with one of its line breaks and putting the new block back with one
+            // leaves the breaks where they were: the block alone is replaced.
+            const QString block = property->Procedures();
+            m_box->replace(at, oldBlock.size(), block);
+            m_lines[static_cast<std::size_t>(line)] = {property, block.size(), ProcedureBox::breaksIn(block)};
+        }
+        cmdClearProperty_Click();
+        cmdCopy[0]->setEnabled(true);
+        cmdCopy[1]->setEnabled(true);
+    });
+}
+
+void PropertyPage::cmdDelProperty_Click() {
+    guarded(QStringLiteral("cmdDelProperty_Click"), [this] {
+        const int index = lstMember->ListIndex();
+        if (index < 0)
+            return;
+        const DisplayLine line = m_lines.at(static_cast<std::size_t>(index));
+        const ProcedureBox::Point at = blockStart(index);
+        {
+            // Qt would make the next line current and selected; the line is simply gone.
+            const QSignalBlocker blocker(lstMember);
+            delete lstMember->takeItem(index);
+            lstMember->setCurrentRow(-1);
+            lstMember->clearSelection();
+        }
+        m_lines.erase(m_lines.begin() + index);
+
+        const std::shared_ptr<clsProperty>& property = line.property;
+        if (!property || property->DeleteFlg() == -1)
+            return;
+        m_data.Properties().DeleteProperty(property->PropertyName());
+        m_index.erase(*property);
+
+        const QString block = property->Procedures();
+        if (!m_box->holdsAt(at.offset, block))
+            return;
+        if (at.offset > 0)
+            m_box->remove({at.offset - 2, at.breaks - 1}, block.size() + 2);
+        else
+            m_box->remove({0, 0}, std::min(block.size() + 2, m_box->size()));
+        cmdClearProperty_Click();
+    });
+}
+
+void PropertyPage::cmdClearProperty_Click() {
+    guarded(QStringLiteral("cmdClearProperty_Click"), [this] {
+        txtPropertyName->clear();
+        cmbDataType->clearEditText();
+        txtMemberName->clear();
+        chkLet->setChecked(false);
+        chkLet->setEnabled(true);
+        chkSet->setChecked(false);
+        chkSet->setEnabled(true);
+        chkGet->setChecked(false);
+        lstMember->setListIndex(-1);
+        m_box->caretToTop();
+        cmdDelProperty->setEnabled(false);
+        if (m_version.Major() >= 4)
+            m_messages.msb_ShowMessage(QString(), QString(), 0);
+    });
+}
+
+void PropertyPage::cmdClearAll_Click() {
+    guarded(QStringLiteral("cmdClearAll_Click"), [this] {
+        cmdClearProperty_Click();
+        if (!m_data.Properties().DeleteAll())
+            return;
+        m_index.clear();
+        {
+            const QSignalBlocker blocker(lstMember);
+            lstMember->clear();
+        }
+        m_lines.clear();
+        cmdMoveProperty[0]->setEnabled(false);
+        cmdMoveProperty[1]->setEnabled(false);
+        cmdDelProperty->setEnabled(false);
+        cmdCopy[0]->setEnabled(false);
+        m_box->clear();
+        cmdCopy[1]->setEnabled(false);
+    });
+}
+
+void PropertyPage::cmdCopy_Click(int index) {
+    guarded(QStringLiteral("cmdCopy_Click"), [&] {
+        m_messages.msb_ShowMessage(index == 0 ? QStringLiteral("メンバ変数をコピーしました。")
+                                              : QStringLiteral("プロパティプロシージャをコピーしました。"),
+                                   Confirmation, 64);
+        if (index != 0) {
+            DesktopHooks::setClipboardText(m_box->text());
+            return;
+        }
+        QString declarations;
+        for (int line = 0; line < lstMember->count(); ++line)
+            declarations += lstMember->item(line)->text() + CrLf;
+        DesktopHooks::setClipboardText(declarations);
+    });
+}
+
+void PropertyPage::txtProcedure_GotFocus() {
+    guarded(QStringLiteral("txtProcedure_GotFocus"),
+            [this] { m_messages.msb_ShowMessage(QString(), QString(), 0); });
+}
+
+// --- reordering ---
+
+void PropertyPage::cmdMoveProperty_Click(int index) {
+    guarded(QStringLiteral("cmdMoveProperty_Click"), [&] {
+        m_messages.msb_ShowMessage(QString(), QString(), 0);
+        mfn_blnExchangeProperty(index == 0 ? -1 : 1);
+    });
+}
+
+bool PropertyPage::mfn_blnExchangeProperty(std::int16_t direction) {
+    return guarded(QStringLiteral("mfn_blnExchangeProperty"), false, [&] {
+        const int index = lstMember->ListIndex();
+        if (index < 0) {
+            cmdClearProperty_Click();
+            return false;
+        }
+        const std::shared_ptr<clsProperty> moved = m_lines.at(static_cast<std::size_t>(index)).property;
+        std::shared_ptr<clsProperty> neighbour;
+        if (const int other = index + direction; other >= 0 && other < static_cast<int>(m_lines.size()))
+            neighbour = m_lines[static_cast<std::size_t>(other)].property;
+
+        std::int16_t newIndex = 0;
+        bool lineMoved = false;
+        {
+            // Taking the line out moves Qt's current row; selecting the moved line runs the one Click.
+            const QSignalBlocker blocker(lstMember);
+            lineMoved = basFunction::gfn_ListBoxItemMove(lstMember, static_cast<std::int16_t>(index),
+                                                         direction, newIndex);
+        }
+        if (!lineMoved) {
+            cmdClearProperty_Click();
+            return false;
+        }
+        std::swap(m_lines[static_cast<std::size_t>(index)], m_lines[static_cast<std::size_t>(newIndex)]);
+        lstMember->setListIndex(newIndex);
+        return mfn_blnExchangeProcedure(moved, neighbour, direction);
+    });
+}
+
+bool PropertyPage::mfn_blnExchangeProcedure(const std::shared_ptr<clsProperty>& first,
+                                            const std::shared_ptr<clsProperty>& second,
+                                            std::int16_t direction) {
+    return guarded(QStringLiteral("mfn_blnExchangeProcedure"), false, [&] {
+        if (!first || !second || first->DeleteFlg() == -1 || second->DeleteFlg() == -1)
+            return false;
+        const QString firstBlock = first->Procedures();
+        const QString secondBlock = second->Procedures();
+        const bool up = direction == -1;
+        const QString pattern = up ? secondBlock + CrLf + firstBlock : firstBlock + CrLf + secondBlock;
+        const QString replacement = up ? firstBlock + CrLf + secondBlock : secondBlock + CrLf + firstBlock;
+
+        // The two lines have traded places already; the pair's upper block starts where the blocks of
+        // the lines above them end.
+        const int firstLine = lineOf(*first);
+        const int secondLine = lineOf(*second);
+        if (firstLine < 0 || secondLine < 0 || std::abs(firstLine - secondLine) != 1)
+            return false;
+        const ProcedureBox::Point at = blockStart(std::min(firstLine, secondLine));
+        if (!m_box->holdsAt(at.offset, pattern))
+            return false;
+        m_box->replace(at, pattern.size(), replacement);
+        m_box->caretToTop();
+        return true;
+    });
 }

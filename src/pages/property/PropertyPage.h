@@ -1,8 +1,16 @@
 #pragma once
 
+#include "ProcedureBox.h"
+#include "PropertyIndex.h"
+
 #include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class clsConsoleData;
+class clsProperty;
 class clsVersion;
 class MessageLine;
 class CommandButton;
@@ -20,16 +28,83 @@ class PropertyPage : public QWidget {
 
 public:
     PropertyPage(clsConsoleData& data, const clsVersion& version, MessageLine& messages, QWidget* parent);
+    ~PropertyPage() override;
 
     // The controls, reached by the main window's load as on a form.
+    QLabel* lblPropertyName = nullptr;
     QLineEdit* txtPropertyName = nullptr;
+    QLabel* lblDataType = nullptr;
     QComboBox* cmbDataType = nullptr;
+    QLabel* lblMemberName = nullptr;
     QLineEdit* txtMemberName = nullptr;
+    QLabel* lblProcedure = nullptr;
+    QCheckBox* chkLet = nullptr;
+    QCheckBox* chkSet = nullptr;
+    QCheckBox* chkGet = nullptr;
+    QCheckBox* chkTypeIsObject = nullptr;
     CommandButton* cmdEntryProperty = nullptr;
+    CommandButton* cmdClearProperty = nullptr;
+    QGroupBox* fraClipBord = nullptr;
+    CommandButton* cmdClearAll = nullptr;
+    QLabel* Label1 = nullptr;
+    ListBox* lstMember = nullptr;
+    std::array<CommandButton*, 2> cmdCopy{};
+    std::array<CommandButton*, 2> cmdMoveProperty{};
+    CommandButton* cmdDelProperty = nullptr;
+    QLabel* Label2 = nullptr;
     QPlainTextEdit* txtProcedure = nullptr;
 
 private:
+    // One line of lstMember: the property it shows and the size of that property's block in the
+    // procedure box, at the same position. The line knows its property, so that two properties
+    // whose declaration lines differ only in letter case are never taken for one another.
+    struct DisplayLine {
+        std::shared_ptr<clsProperty> property;
+        qsizetype blockLength = 0;
+        qsizetype blockBreaks = 0;
+    };
+
+    void createControls();
+    void bindEvents();
+
+    // The editor and its entry check.
+    bool mfn_blnEntryCheckProperty();
+    void msb_blnSetDataType();
+    void msb_SetMemberName();
+    void msb_ShowProperty(const std::shared_ptr<clsProperty>& property);
+    void txtPropertyName_GotFocus();
+    void cmbDataType_GotFocus();
+    void txtMemberName_GotFocus();
+    void txtPropertyName_Validate();
+    void cmbDataType_Validate();
+    void cmbDataType_LostFocus();
+    void txtMemberName_Validate();
+
+    // The commands.
+    void lstMember_Click();
+    void cmdEntryProperty_Click();
+    void cmdDelProperty_Click();
+    void cmdClearProperty_Click();
+    void cmdClearAll_Click();
+    void cmdCopy_Click(int index);
+    void txtProcedure_GotFocus();
+
+    // Reordering.
+    void cmdMoveProperty_Click(int index);
+    bool mfn_blnExchangeProperty(std::int16_t direction);
+    bool mfn_blnExchangeProcedure(const std::shared_ptr<clsProperty>& first,
+                                  const std::shared_ptr<clsProperty>& second, std::int16_t direction);
+
+    void writeProperty(clsProperty& property, const QString& name, const QString& type);
+    void rejectEntry(QLabel* caption, const QString& tail, QWidget* field);
+    void setEntryCaption(const QString& caption);
+    int lineOf(const clsProperty& property) const;
+    ProcedureBox::Point blockStart(int line) const;
+
     clsConsoleData& m_data;
     const clsVersion& m_version;
     MessageLine& m_messages;
+    std::unique_ptr<ProcedureBox> m_box;
+    std::vector<DisplayLine> m_lines;
+    PropertyIndex m_index;
 };
