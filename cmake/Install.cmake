@@ -30,27 +30,30 @@ file(RELATIVE_PATH TOLVANE_LINK_TARGET "/${CMAKE_INSTALL_BINDIR}" "/${TOLVANE_IN
 # the link, the desktop entry's command, and the starter catalog, which must not overwrite the
 # catalog of an earlier installation, since that holds the user's own data types.
 set(tolvane_install_script [==[
+# Paths as installed (what the manifest lists) and where they are written now (under DESTDIR).
+set(tolvane_prefix "${CMAKE_INSTALL_PREFIX}")
 set(tolvane_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 
-set(tolvane_catalog "${tolvane_root}/@TOLVANE_INSTALL_PROGRAMDIR@/datatype.dat")
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tolvane_catalog}")
-if(EXISTS "${tolvane_catalog}")
-    message(STATUS "Keeping: ${tolvane_catalog}")
+set(tolvane_catalog "@TOLVANE_INSTALL_PROGRAMDIR@/datatype.dat")
+if(EXISTS "${tolvane_root}/${tolvane_catalog}")
+    message(STATUS "Keeping: ${tolvane_root}/${tolvane_catalog}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tolvane_prefix}/${tolvane_catalog}")
 else()
-    file(INSTALL DESTINATION "${tolvane_root}/@TOLVANE_INSTALL_PROGRAMDIR@" TYPE FILE
+    # file(INSTALL) adds DESTDIR and the manifest entry itself.
+    file(INSTALL DESTINATION "${tolvane_prefix}/@TOLVANE_INSTALL_PROGRAMDIR@" TYPE FILE
          FILES "@PROJECT_SOURCE_DIR@/data/datatype.dat")
 endif()
 
-set(tolvane_link "${tolvane_root}/@CMAKE_INSTALL_BINDIR@/tolvane")
-message(STATUS "Installing: ${tolvane_link}")
+set(tolvane_link "@CMAKE_INSTALL_BINDIR@/tolvane")
+message(STATUS "Installing: ${tolvane_root}/${tolvane_link}")
 file(MAKE_DIRECTORY "${tolvane_root}/@CMAKE_INSTALL_BINDIR@")
-file(REMOVE "${tolvane_link}")
-file(CREATE_LINK "@TOLVANE_LINK_TARGET@" "${tolvane_link}" SYMBOLIC)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tolvane_link}")
+file(REMOVE "${tolvane_root}/${tolvane_link}")
+file(CREATE_LINK "@TOLVANE_LINK_TARGET@" "${tolvane_root}/${tolvane_link}" SYMBOLIC)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tolvane_prefix}/${tolvane_link}")
 
 # The command is the installed link, as an absolute path so that the entry works for a prefix
 # whose bin folder is not on PATH. Exec quotes it and escapes what its quoting reserves.
-set(TOLVANE_DESKTOP_TRYEXEC "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@/tolvane")
+set(TOLVANE_DESKTOP_TRYEXEC "${tolvane_prefix}/${tolvane_link}")
 string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" tolvane_exec "${TOLVANE_DESKTOP_TRYEXEC}")
 string(REPLACE "%" "%%" tolvane_exec "${tolvane_exec}")
 # The desktop file's own string escaping then doubles every backslash.
@@ -58,10 +61,11 @@ string(REPLACE "\\" "\\\\" tolvane_exec "${tolvane_exec}")
 set(TOLVANE_DESKTOP_EXEC "\"${tolvane_exec}\"")
 string(REPLACE "\\" "\\\\" TOLVANE_DESKTOP_TRYEXEC "${TOLVANE_DESKTOP_TRYEXEC}")
 set(TOLVANE_APP_ID "@TOLVANE_APP_ID@")
-set(tolvane_desktop "${tolvane_root}/@CMAKE_INSTALL_DATAROOTDIR@/applications/@TOLVANE_APP_ID@.desktop")
-message(STATUS "Installing: ${tolvane_desktop}")
-configure_file("@PROJECT_SOURCE_DIR@/share/applications/@TOLVANE_APP_ID@.desktop.in" "${tolvane_desktop}" @ONLY)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tolvane_desktop}")
+set(tolvane_desktop "@CMAKE_INSTALL_DATAROOTDIR@/applications/@TOLVANE_APP_ID@.desktop")
+message(STATUS "Installing: ${tolvane_root}/${tolvane_desktop}")
+configure_file("@PROJECT_SOURCE_DIR@/share/applications/@TOLVANE_APP_ID@.desktop.in"
+               "${tolvane_root}/${tolvane_desktop}" @ONLY)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${tolvane_prefix}/${tolvane_desktop}")
 ]==])
 string(CONFIGURE "${tolvane_install_script}" tolvane_install_script @ONLY)
 install(CODE "${tolvane_install_script}")
