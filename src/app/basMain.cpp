@@ -1,22 +1,96 @@
 #include "basMain.h"
 
 #include "app/clsConsoleData.h"
+#include "common/BusyPointer.h"
+#include "common/ErrorReport.h"
+#include "common/Guard.h"
+#include "shell/basFunction.h"
 #include "shell/clsVersion.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <chrono>
+#include <memory>
 
 namespace basMain {
 
-int Main() {
-    auto data = std::make_shared<clsConsoleData>();
-    data->DataTypes().setDataFilePath(QCoreApplication::applicationDirPath() + u'/');
-    data->DataTypes().LoadDataType();
+namespace {
+// The error report and the busy pointer as the user sees them, for the run; what was installed
+// before comes back at the end.
+class DesktopSeams {
+public:
+    DesktopSeams()
+        : m_errorReport(ErrorReport::install(basFunction::showErrorReport)),
+          m_busyPointer(BusyPointer::install(basFunction::showBusyPointer)) {}
+    ~DesktopSeams() {
+        BusyPointer::install(std::move(m_busyPointer));
+        ErrorReport::install(std::move(m_errorReport));
+    }
+    DesktopSeams(const DesktopSeams&) = delete;
+    DesktopSeams& operator=(const DesktopSeams&) = delete;
+
+private:
+    ErrorReport::Reporter m_errorReport;
+    BusyPointer::Hook m_busyPointer;
+};
+
+// True when this is the only running instance; the lock then stays held for the run. A lock left
+// by an instance that no longer runs is taken over.
+bool mfn_blnSingleInstance(QLockFile& lock) {
+    // By age alone a lock is never stale: the running instance may have been open for days.
+    lock.setStaleLockTime(std::chrono::milliseconds::zero());
+    if (lock.tryLock(std::chrono::milliseconds::zero()))
+        return true;
+    if (lock.error() == QLockFile::LockFailedError)
+        return false;
+    // The lock file could not be made at all.
+    throw VbError::pathFileAccess();
+}
+} // namespace
+
+QString lockFilePath(const QString& lockDirectory) {
+    const QString directory = lockDirectory.isEmpty() ? QDir::tempPath() : lockDirectory;
+    return QDir(directory).filePath(QStringLiteral("tolvane.lock"));
+}
+
+int Main(const QString& programDirectory, const QString& lockDirectory) {
+    const DesktopSeams seams;
+    QLockFile lock(lockFilePath(lockDirectory));
+    // The version probe lives until the program ends; the data root passes to the main window.
     clsVersion version;
-    version.setFileName(QStringLiteral("SHDocVw.dll"));
-    frmMain window(data, version);
-    data.reset();
-    window.show();
+    std::shared_ptr<clsConsoleData> data;
+    std::unique_ptr<frmMain> window;
+    bool refused = false;
+
+    const bool started = guarded(QStringLiteral("Main"), false, [&] {
+        // 1. Another instance runs: end at once, nothing read or created.
+        if (!mfn_blnSingleInstance(lock)) {
+            refused = true;
+            return false;
+        }
+        // 2.
+        QString directory = programDirectory;
+        if (!directory.endsWith(u'/'))
+            directory += u'/';
+        // 3. and 4. The load's result is not looked at: start-up goes on whatever it found.
+        data = std::make_shared<clsConsoleData>();
+        data->DataTypes().setDataFilePath(directory);
+        data->DataTypes().LoadDataType();
+        // 5.
+        version.setFileName(QStringLiteral("SHDocVw.dll"));
+        // 6. From here the window holds the only reference; its close releases the data root.
+        window = std::make_unique<frmMain>(data, version);
+        data.reset();
+        window->show();
+        return true;
+    });
+    if (!started) {
+        data.reset();
+        window.reset();
+        return refused ? 0 : 1;
+    }
     return QApplication::exec();
 }
 

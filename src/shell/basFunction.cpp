@@ -1,37 +1,108 @@
 #include "basFunction.h"
 
+#include "ByteLimit.h"
+#include "DesktopHooks.h"
 #include "ListBox.h"
+#include "TabStopDelegate.h"
+#include "common/ErrorReport.h"
 #include "common/Guard.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+#include <limits>
 
 namespace basFunction {
+
+namespace {
+template <typename Edit> void selectWholeDocument(Edit* edit) {
+    QTextCursor cursor(edit->document());
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+}
+
+// The index of the first line equal to the text, letter case ignored, searched from the line after
+// start round to start itself; -1 when none matches.
+template <typename LineAt>
+int findExact(int count, const QString& text, std::int32_t start, LineAt&& lineAt) {
+    if (count == 0)
+        return -1;
+    const int first = start < 0 || start >= count ? 0 : start + 1;
+    for (int step = 0; step < count; ++step) {
+        const int line = (first + step) % count;
+        if (lineAt(line).compare(text, Qt::CaseInsensitive) == 0)
+            return line;
+    }
+    return -1;
+}
+} // namespace
 
 void gsb_ControlSetSel(QWidget* control) {
     guarded(QStringLiteral("gsb_ControlSetSel"), [&] {
         QLineEdit* edit = qobject_cast<QLineEdit*>(control);
         if (auto* combo = qobject_cast<QComboBox*>(control))
             edit = combo->lineEdit();
-        if (edit)
+        if (edit) {
             edit->setSelection(0, static_cast<int>(edit->text().size()));
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+            selectWholeDocument(plain);
+        } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
+            selectWholeDocument(rich);
+        }
     });
 }
 
 void gsb_MaxByteLength(QWidget* control, std::int32_t limit) {
     guarded(QStringLiteral("gsb_MaxByteLength"), [&] {
-        // TODO(shell): the code page 932 byte validator.
-        Q_UNUSED(control);
-        Q_UNUSED(limit);
+        QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+        // A combo box without an edit field has nothing to limit.
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            edit = combo->lineEdit();
+        if (!edit)
+            return;
+        // The field keeps no character limit of its own; the bytes decide.
+        edit->setMaxLength(std::numeric_limits<std::int16_t>::max());
+        ByteLimit::install(edit, limit);
     });
+}
+
+std::int32_t tabStopUnits(std::int32_t n, std::int32_t baseUnit) {
+    const qint64 units = qint64(n) * (baseUnit / 4);
+    if (units > std::numeric_limits<std::int32_t>::max() || units < std::numeric_limits<std::int32_t>::min())
+        throw VbError::overflow();
+    return static_cast<std::int32_t>(units);
+}
+
+std::int32_t dialogBaseUnit() {
+    return QFontMetrics(QApplication::font("QDialog")).averageCharWidth();
 }
 
 void gsb_SetTabStops(QWidget* control, std::int32_t n) {
     guarded(QStringLiteral("gsb_SetTabStops"), [&] {
-        // TODO(shell): tab distance from the dialog base unit.
-        Q_UNUSED(control);
-        Q_UNUSED(n);
+        const bool textBox = qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control);
+        auto* list = qobject_cast<QListWidget*>(control);
+        if (!textBox && !list)
+            return;
+        const std::int32_t units = tabStopUnits(n, dialogBaseUnit());
+        if (units < 0)
+            throw VbError::invalidCall();
+        // A unit is a quarter of the control's own average character width.
+        const qreal pixels = units * QFontMetricsF(control->font()).averageCharWidth() / 4;
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+            plain->setTabStopDistance(pixels);
+        } else if (auto* rich = qobject_cast<QTextEdit*>(control)) {
+            rich->setTabStopDistance(pixels);
+        } else if (auto* tabs = qobject_cast<TabStopDelegate*>(list->itemDelegate())) {
+            tabs->setTabStopDistance(pixels);
+            list->viewport()->update();
+        } else {
+            list->setItemDelegate(new TabStopDelegate(pixels, list));
+        }
     });
 }
 
@@ -42,8 +113,20 @@ bool gfn_ListBoxItemMove(QListWidget* list, std::int16_t index, std::int16_t off
             return false;
         if (index < 0 || index >= list->count())
             throw VbError::invalidCall();
-        QListWidgetItem* item = list->takeItem(index);
-        list->insertItem(target, item);
+        {
+            // Removing and adding lines is no selection of the user's: the Click stays silent.
+            const QSignalBlocker blocker(list);
+            QListWidgetItem* moving = list->item(index);
+            const bool wasCurrent = list->currentItem() == moving;
+            const QString text = moving->text();
+            delete list->takeItem(index);
+            list->insertItem(target, text);
+            if (wasCurrent) {
+                list->setCurrentRow(-1);
+                list->clearSelection();
+            }
+        }
+        list->viewport()->update();
         newIndex = static_cast<std::int16_t>(target);
         return true;
     });
@@ -51,27 +134,40 @@ bool gfn_ListBoxItemMove(QListWidget* list, std::int16_t index, std::int16_t off
 
 bool gfn_blnSelectList(QWidget* control, const QString& text, std::int32_t start) {
     return guarded(QStringLiteral("gfn_blnSelectList"), false, [&] {
-        auto findExact = [&](int count, auto&& lineAt) {
-            if (count == 0)
-                return -1;
-            const int first = start < 0 || start >= count ? 0 : start + 1;
-            for (int step = 0; step < count; ++step) {
-                const int line = (first + step) % count;
-                if (lineAt(line).compare(text, Qt::CaseInsensitive) == 0)
-                    return line;
+        if (auto* list = qobject_cast<QListWidget*>(control)) {
+            const int found =
+                findExact(list->count(), text, start, [&](int line) { return list->item(line)->text(); });
+            if (auto* listBox = qobject_cast<ListBox*>(list)) {
+                listBox->setListIndex(found);
+            } else if (found < 0) {
+                list->setCurrentRow(-1);
+                list->clearSelection();
+            } else {
+                list->setCurrentRow(found, QItemSelectionModel::ClearAndSelect);
             }
-            return -1;
-        };
-        if (auto* list = qobject_cast<ListBox*>(control)) {
-            list->setListIndex(findExact(list->count(), [&](int i) { return list->item(i)->text(); }));
             return true;
         }
         if (auto* combo = qobject_cast<QComboBox*>(control)) {
-            combo->setCurrentIndex(findExact(combo->count(), [&](int i) { return combo->itemText(i); }));
+            combo->setCurrentIndex(
+                findExact(combo->count(), text, start, [&](int line) { return combo->itemText(line); }));
             return true;
         }
         return false;
     });
+}
+
+void showErrorReport(const VbError& error, const QString& place) {
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    DesktopHooks::showMessageBox(owner, ErrorReport::text(error), ErrorReport::title(place), 16);
+}
+
+void showBusyPointer(bool busy) {
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace basFunction

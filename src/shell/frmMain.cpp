@@ -1,43 +1,228 @@
 #include "frmMain.h"
 
 #include "DesktopHooks.h"
+#include "FieldEvents.h"
+#include "TabStrip.h"
+#include "Twips.h"
+#include "UiFonts.h"
 #include "app/clsConsoleData.h"
+#include "basFunction.h"
+#include "clsStatusBar.h"
 #include "clsVersion.h"
 #include "common/Guard.h"
+#include "frmAbout.h"
 #include "pages/datatype/DataTypePage.h"
 #include "pages/property/PropertyPage.h"
+#include "shell/CommandButton.h"
 
-#include <QStatusBar>
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+
+namespace {
+// Places in twips, relative to the client area below the menu bar.
+constexpr int ClientWidth = 8625;
+constexpr int ClientHeight = 6045;
+constexpr QRect TabPlace = Twips::rect(90, 90, 8430, 5640);
+constexpr QRect PropertyPagePlace = Twips::rect(180, 405, 8205, 5115);
+constexpr QRect DataTypePagePlace = Twips::rect(675, 630, 6990, 4245);
+// The row of tabs ends, in pixels, just above the higher of the two pages.
+constexpr int TabRowHeight = PropertyPagePlace.top() - TabPlace.top() - 1;
+} // namespace
 
 frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version, QWidget* parent)
     : QMainWindow(parent), m_data(std::move(data)), m_version(version) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane"));
+    // A fixed single border: minimize, no maximize.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFont(UiFonts::gothic(9));
+    createMenus();
+
     auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(Twips::toPixels(ClientWidth), Twips::toPixels(ClientHeight));
     setCentralWidget(client);
+
+    pctTab = new QWidget(client);
+    pctTab->setObjectName(QStringLiteral("pctTab"));
+    pctTab->setGeometry(TabPlace);
+    // Made after pctTab, the pages lie above it.
     pctMain = new PropertyPage(*m_data, m_version, *this, client);
+    pctMain->setGeometry(PropertyPagePlace);
     pctDataType = new DataTypePage(*m_data, m_version, *this, pctMain->cmbDataType, client);
+    pctDataType->setFont(UiFonts::proportionalGothic(9));
+    pctDataType->setGeometry(DataTypePagePlace);
     pctDataType->hide();
+
     Form_Load();
+
+    setFixedSize(sizeHint());
+    move(screen()->availableGeometry().center() - rect().center());
+    if (pctMain->txtPropertyName)
+        pctMain->txtPropertyName->setFocus(Qt::OtherFocusReason);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    gsb_TabUnhook(pctTab);
+    releasePages();
+}
+
+void frmMain::createMenus() {
+    menuBar()->setNativeMenuBar(false);
+    mnuFile = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuQuit = mnuFile->addAction(QStringLiteral("終了(&X)"));
+    mnuQuit->setObjectName(QStringLiteral("mnuQuit"));
+    connect(mnuQuit, &QAction::triggered, this, &frmMain::mnuQuit_Click);
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuVer = mnuHelp->addAction(QStringLiteral("バージョン情報(&V)"));
+    mnuVer->setObjectName(QStringLiteral("mnuVer"));
+    connect(mnuVer, &QAction::triggered, this, &frmMain::mnuVer_Click);
+}
 
 void frmMain::Form_Load() {
     guarded(QStringLiteral("Form_Load"), [this] {
-        if (m_version.Major() > 2) {
-            m_statusBar = new QStatusBar(this);
-            setStatusBar(m_statusBar);
+        // 1. The property page's type list, in catalog order, marked records left out.
+        {
+            QComboBox* combo = pctMain->cmbDataType;
+            // Filling a list raises no events, and leaves the field's text alone (a Qt combo would
+            // make its first item current).
+            const QSignalBlocker blocker(combo);
+            const QString text = combo->currentText();
+            const clsDataTypes& catalog = m_data->DataTypes();
+            for (std::int16_t position = 0; position < catalog.DataTypeCount(); ++position) {
+                const auto record = catalog.DataType(position);
+                if (record && record->DeleteFlg() != -1)
+                    combo->addItem(record->TypeName());
+            }
+            combo->setCurrentIndex(-1);
+            combo->setEditText(text);
         }
+        // 2. and 3.
+        basFunction::gsb_SetTabStops(pctMain->txtProcedure, 8);
+        basFunction::gsb_MaxByteLength(pctMain->txtPropertyName, 20);
+        basFunction::gsb_MaxByteLength(pctMain->cmbDataType, 20);
+        basFunction::gsb_MaxByteLength(pctMain->txtMemberName, 20);
+        // 4.
+        pctMain->cmdEntryProperty->setText(QStringLiteral("追加(&E)"));
+        // 5. and 6.
+        gfn_blnTabInit(pctTab);
+        gsb_TabHook(pctTab);
+        // 7. The message line is a status bar only where the version probe allows it.
+        if (m_version.Major() > 2) {
+            m_statusBar = std::make_unique<clsStatusBar>();
+            m_statusBar->setUID(1);
+            m_statusBar->CreateStatusBar(centralWidget());
+        }
+        // 8. and 9.
+        basFunction::gsb_MaxByteLength(pctDataType->txtDataTypeName, 20);
+        basFunction::gsb_MaxByteLength(pctDataType->txtPrefix, 10);
+        basFunction::gsb_MaxByteLength(pctDataType->txtParameter, 10);
+        pctDataType->cmdEntryType->setText(QStringLiteral("追加(&E)"));
+        // 10. The data type page fills itself from the file; the load ends whatever it finds.
         pctDataType->mfn_UndoType();
     });
+}
+
+bool frmMain::gfn_blnTabInit(QWidget* panel) {
+    return guarded(QStringLiteral("gfn_blnTabInit"), false, [&] {
+        auto* strip = new TabStrip(TabRowHeight, panel);
+        strip->setObjectName(QStringLiteral("tabStrip"));
+        strip->setGeometry(panel->rect());
+        strip->setFont(UiFonts::proportionalGothic(9));
+        strip->addTab(new QWidget(strip), QStringLiteral("プロパティ作成"));
+        strip->addTab(new QWidget(strip), QStringLiteral("データ型設定"));
+        strip->show();
+        m_tabStrip = strip;
+        return true;
+    });
+}
+
+// The toolkit reports a change of the selected tab itself; that report stands in for sub-classing
+// the host panel, and the panel keeps all its other handling.
+void frmMain::gsb_TabHook(QWidget* panel) {
+    if (m_tabStrip && m_tabStrip->parentWidget() == panel)
+        m_tabHook = connect(m_tabStrip, &QTabWidget::currentChanged, this, &frmMain::WindowProc_Tab);
+}
+
+void frmMain::gsb_TabUnhook(QWidget*) {
+    disconnect(m_tabHook);
+}
+
+void frmMain::WindowProc_Tab(int) {
+    guarded(QStringLiteral("WindowProc_Tab"), [this] {
+        // The new page's field takes the focus before the old page goes, so that the field being
+        // left runs its validate step and no other control passes the focus on in between.
+        switch (m_tabStrip->currentIndex()) {
+        case 0:
+            pctMain->show();
+            pctMain->txtPropertyName->setFocus(Qt::OtherFocusReason);
+            pctDataType->hide();
+            break;
+        case 1:
+            pctDataType->show();
+            pctDataType->txtDataTypeName->setFocus(Qt::OtherFocusReason);
+            pctMain->hide();
+            break;
+        default:
+            break;
+        }
+        gsb_MessageClear();
+    });
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Form_QueryUnload();
+    QMainWindow::closeEvent(event);
+}
+
+// Closing is never refused: whatever closes the window comes here first.
+void frmMain::Form_QueryUnload() {
+    gsb_TabUnhook(pctTab);
+    releasePages();
+    m_data.reset();
+}
+
+// The pages go while the data root still lives, their field handlers first, so that nothing that
+// runs while they are taken down, and nothing after, reaches the data root.
+void frmMain::releasePages() {
+    if (!pctMain && !pctDataType)
+        return;
+    const QList<FieldEvents*> handlers = findChildren<FieldEvents*>();
+    qDeleteAll(handlers);
+    centralWidget()->setFocus(Qt::OtherFocusReason);
+    delete pctMain;
+    pctMain = nullptr;
+    delete pctDataType;
+    pctDataType = nullptr;
+}
+
+void frmMain::mnuQuit_Click() {
+    close();
+}
+
+void frmMain::mnuVer_Click() {
+    frmAbout about(this);
+    about.exec();
 }
 
 void frmMain::msb_ShowMessage(const QString& text, const QString& title, std::int16_t style) {
     guarded(QStringLiteral("msb_ShowMessage"), [&] {
         if (m_version.Major() > 2) {
+            // With no status bar made, the message reaches no one.
             if (m_statusBar)
-                m_statusBar->showMessage(text.isEmpty() ? QString() : title + QStringLiteral(" : ") + text);
+                m_statusBar->ShowMessage(text.isEmpty() ? QString() : title + QStringLiteral(" : ") + text);
             return;
         }
         if (!text.isEmpty())

@@ -6,11 +6,13 @@
 #include <memory>
 
 class clsConsoleData;
+class clsStatusBar;
 class clsVersion;
 class DataTypePage;
 class PropertyPage;
-class QStatusBar;
-class QTabBar;
+class QAction;
+class QMenu;
+class QTabWidget;
 
 // The main window: the two pages on a tab strip, the menus and the message line.
 class frmMain : public QMainWindow, public MessageLine {
@@ -20,16 +22,45 @@ public:
     frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version, QWidget* parent = nullptr);
     ~frmMain() override;
 
+    // Status bar mode: title + " : " + text in the status bar. Message box mode: a modal box.
     void msb_ShowMessage(const QString& text, const QString& title, std::int16_t style) override;
     void gsb_MessageClear() override;
 
+    // The data root while the window is open; null once it has closed.
+    clsConsoleData* ConsoleData() const { return m_data.get(); }
+
+    // The host panel of the tab strip, and the two pages that lie above it. The pages go when the
+    // window closes.
+    QWidget* pctTab = nullptr;
     PropertyPage* pctMain = nullptr;
     DataTypePage* pctDataType = nullptr;
 
+    QMenu* mnuFile = nullptr;
+    QAction* mnuQuit = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuVer = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void createMenus();
     void Form_Load();
+    void Form_QueryUnload();
+    void releasePages();
+
+    bool gfn_blnTabInit(QWidget* panel);
+    void gsb_TabHook(QWidget* panel);
+    void gsb_TabUnhook(QWidget* panel);
+    // The page switch, run on every change of the selected tab.
+    void WindowProc_Tab(int index);
+
+    void mnuQuit_Click();
+    void mnuVer_Click();
 
     std::shared_ptr<clsConsoleData> m_data;
     const clsVersion& m_version;
-    QStatusBar* m_statusBar = nullptr;
+    std::unique_ptr<clsStatusBar> m_statusBar;
+    QTabWidget* m_tabStrip = nullptr;
+    QMetaObject::Connection m_tabHook;
 };
