@@ -104,6 +104,8 @@ void DataTypePage::createControls() {
     Label3 =
         label(this, QStringLiteral("Label3"), QStringLiteral("データ型一覧"), rect(3555, 120, 2055, 195));
     lstDataType = place(new ListBox(this), QStringLiteral("lstDataType"), rect(3555, 360, 2355, 2220));
+    // Every line is one line of the same font; without this a full catalog is measured line by line.
+    lstDataType->setUniformItemSizes(true);
     cmdMoveType[0] =
         button(this, QStringLiteral("cmdMoveType_0"), QStringLiteral("↑"), rect(5890, 345, 315, 315));
     cmdMoveType[1] =

@@ -1,0 +1,161 @@
+// Save and restore through the data type page with a full catalog (32767 types), beside the file
+// floor of the catalog's benchmark (the same bytes written once and read once) and the catalog's own
+// save and reload, all in the same run.
+
+#include "app/clsConsoleData.h"
+#include "pages/datatype/DataTypePage.h"
+#include "shell/clsVersion.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int FullCatalog = 32767;
+
+QByteArray fullFile() {
+    QByteArray bytes = QByteArrayLiteral("[Parameter]\r\nParameter=vNewValue\r\n");
+    for (int i = 0; i < FullCatalog; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        bytes += "[" + number + "]\r\nType=Type" + number + "\r\nPrefix=p" + number +
+                 "\r\nIsObject=" + QByteArray::number(i % 2) + "\r\n";
+    }
+    return bytes;
+}
+
+class FullCatalogDir {
+public:
+    FullCatalogDir() {
+        QFile file(dir.filePath(QStringLiteral("datatype.dat")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(fullFile()) < 0)
+            qFatal("cannot write the benchmark's data file");
+    }
+    QString root() const { return dir.path() + u'/'; }
+
+private:
+    QTemporaryDir dir;
+};
+
+// The floor, as in the catalog's own benchmark: the bytes of the saved file written once through
+// QSaveFile and read back once with QFile.
+void BM_FileFloor(benchmark::State& state) {
+    FullCatalogDir dir;
+    const QByteArray bytes = fullFile();
+    const QString fileName = dir.root() + QStringLiteral("floor.dat");
+    for (auto _ : state) {
+        QSaveFile out(fileName);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+            state.SkipWithError("the floor's write failed");
+            break;
+        }
+        QFile in(fileName);
+        if (!in.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the floor's read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(in.readAll());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+// The catalog alone: the page's save sequence by position and the reload, without the page.
+void BM_CatalogSaveAndReload(benchmark::State& state) {
+    FullCatalogDir dir;
+    clsConsoleData data;
+    clsDataTypes& types = data.DataTypes();
+    types.setDataFilePath(dir.root());
+    types.LoadDataType();
+    for (auto _ : state) {
+        bool ok = types.KillDataFile();
+        types.setParameter(QStringLiteral("vNewValue"));
+        ok = ok && types.WriteParameter();
+        for (std::int32_t position = 0; ok && position < types.DataTypeCount(); ++position)
+            ok = types.WriteDataType(position, QString::number(position));
+        ok = ok && types.commitDataFile() && types.LoadDataType() && types.DataTypeCount() == FullCatalog;
+        if (!ok) {
+            state.SkipWithError("the catalog's save failed");
+            break;
+        }
+    }
+}
+
+class PageWindow {
+public:
+    PageWindow() : version(6, 0, 0, 0) {
+        data = std::make_shared<clsConsoleData>();
+        data->DataTypes().setDataFilePath(dir.root());
+        data->DataTypes().LoadDataType();
+        window = std::make_unique<frmMain>(data, version);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qFatal("the main window did not become active");
+        auto* tabs = window->findChild<QTabBar*>();
+        if (!tabs)
+            qFatal("the main window has no tab strip");
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        page = window->findChild<DataTypePage*>(QStringLiteral("pctDataType"));
+    }
+    // Clicks the button and tells whether the command announced its completion.
+    bool press(const char* name, const QString& done) {
+        auto* button = page->findChild<QPushButton*>(QString::fromLatin1(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto* bar = window->findChild<QStatusBar*>();
+        return bar && bar->currentMessage() == u"確認 : "_qs + done;
+    }
+
+    FullCatalogDir dir;
+    clsVersion version;
+    std::shared_ptr<clsConsoleData> data;
+    std::unique_ptr<frmMain> window;
+    DataTypePage* page = nullptr;
+};
+
+// A save through the page: the entry checks, the file written in the list's order, the reload and
+// the property page's combo refilled.
+void BM_PageSave(benchmark::State& state) {
+    PageWindow page;
+    for (auto _ : state) {
+        if (!page.press("cmdSaveType", u"保存処理が終了しました。"_qs))
+            state.SkipWithError("the save failed");
+    }
+    state.counters["types"] = page.data->DataTypes().DataTypeCount();
+}
+
+// A restore through the page: the reload and the list rebuilt.
+void BM_PageRestore(benchmark::State& state) {
+    PageWindow page;
+    for (auto _ : state) {
+        if (!page.press("cmdUndoType", u"復元処理が終了しました。"_qs))
+            state.SkipWithError("the restore failed");
+    }
+    state.counters["types"] = page.data->DataTypes().DataTypeCount();
+}
+
+} // namespace
+
+BENCHMARK(BM_FileFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CatalogSaveAndReload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PageSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PageRestore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
