@@ -21,6 +21,7 @@ private slots:
     void deleteThenSaveOrRestore();
     void saveFailureKeepsEverything_data();
     void saveFailureKeepsEverything();
+    void fileMessagesInMessageBoxMode();
 
     void restoreWithChangesPending();
     void restoreWithNoFile();
@@ -61,6 +62,7 @@ void TestDataTypeFile::save_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("file"); // null: the old file stays as it was
     QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("accessKey"); // Alt+S from the parameter field instead of the mouse
 
     const QStringList stored{u"String"_qs, u"Collection"_qs};
     const QByteArray storedFile =
@@ -68,36 +70,40 @@ void TestDataTypeFile::save_data() {
     const QStringList withFoo{u"String"_qs, u"Collection"_qs, u"Foo"_qs};
 
     QTest::newRow("empty editor") << 6 << QString() << QString() << false << u"vNewValue"_qs << Saved
-                                  << storedFile << stored;
+                                  << storedFile << stored << false;
     QTest::newRow("pending new type goes last")
         << 6 << u"Foo"_qs << u"foo"_qs << true << u"vNewValue"_qs << Saved
-        << storedFile + section(2, "Foo", "foo", 1) << withFoo;
+        << storedFile + section(2, "Foo", "foo", 1) << withFoo << false;
     QTest::newRow("pending update of a stored type")
         << 6 << u"string"_qs << u"s"_qs << false << u"vNewValue"_qs << Saved
         << parameter("vNewValue") + section(0, "String", "s", 0) + section(1, "Collection", "col", 1)
-        << stored;
+        << stored << false;
     QTest::newRow("parameter trimmed and saved")
         << 6 << QString() << QString() << false << u"  vArg "_qs << Saved
-        << parameter("vArg") + section(0, "String", "str", 0) + section(1, "Collection", "col", 1) << stored;
+        << parameter("vArg") + section(0, "String", "str", 0) + section(1, "Collection", "col", 1) << stored
+        << false;
     QTest::newRow("only the object box ticked")
         << 6 << QString() << QString() << true << u"vNewValue"_qs
-        << u"注意 : データ型名が入力されていません。"_qs << QByteArray() << stored;
+        << u"注意 : データ型名が入力されていません。"_qs << QByteArray() << stored << false;
     QTest::newRow("pending entry without prefix")
         << 6 << u"Foo"_qs << u" "_qs << false << u"vNewValue"_qs << u"注意 : 接頭語が入力されていません。"_qs
-        << QByteArray() << stored;
+        << QByteArray() << stored << false;
     QTest::newRow("empty parameter") << 6 << QString() << QString() << false << u"  "_qs
                                      << u"注意 : パラメータ変数が入力されていません。"_qs << QByteArray()
-                                     << stored;
+                                     << stored << false;
     QTest::newRow("parameter against the rule")
         << 6 << QString() << QString() << false << u"1x"_qs
-        << u"注意 : パラメータ変数を正しく入力してください。"_qs << QByteArray() << stored;
+        << u"注意 : パラメータ変数を正しく入力してください。"_qs << QByteArray() << stored << false;
     QTest::newRow("parameter rule applies below major 5 too")
         << 4 << QString() << QString() << false << u"1x"_qs
-        << u"注意 : パラメータ変数を正しく入力してください。"_qs << QByteArray() << stored;
+        << u"注意 : パラメータ変数を正しく入力してください。"_qs << QByteArray() << stored << false;
+    QTest::newRow("Alt+S saves the pending type")
+        << 6 << u"Foo"_qs << u"foo "_qs << false << u"vNewValue"_qs << Saved
+        << storedFile + section(2, "Foo", "foo", 0) << withFoo << true;
     // The pending entry is in memory before the parameter is refused.
     QTest::newRow("pending entry then a refused parameter")
         << 6 << u"Foo"_qs << u"foo"_qs << false << QString()
-        << u"注意 : パラメータ変数が入力されていません。"_qs << QByteArray() << withFoo;
+        << u"注意 : パラメータ変数が入力されていません。"_qs << QByteArray() << withFoo << false;
 }
 
 void TestDataTypeFile::save() {
@@ -109,6 +115,7 @@ void TestDataTypeFile::save() {
     QFETCH(QString, message);
     QFETCH(QByteArray, file);
     QFETCH(QStringList, lines);
+    QFETCH(bool, accessKey);
 
     ErrorRecorder errors;
     PageFixture f(static_cast<std::int16_t>(major));
@@ -124,7 +131,10 @@ void TestDataTypeFile::save() {
     if (object)
         PageFixture::click(f.objectBox());
     PageFixture::type(f.edit(QStringLiteral("txtParameter")), parameterText);
-    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+    if (accessKey)
+        QTest::keyClick(f.edit(QStringLiteral("txtParameter")), Qt::Key_S, Qt::AltModifier);
+    else
+        PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
 
     QCOMPARE(f.status(), message);
     QCOMPARE(f.lines(), lines);
@@ -296,6 +306,30 @@ void TestDataTypeFile::saveFailureKeepsEverything() {
     QCOMPARE(f.status(), Restored);
     QCOMPARE(f.fileBytes(), before);
     QCOMPARE(f.lines(), (QStringList{u"String"_qs, u"Collection"_qs}));
+}
+
+void TestDataTypeFile::fileMessagesInMessageBoxMode() {
+    ErrorRecorder errors;
+    MessageBoxRecorder boxes;
+    PageFixture f(2);
+    QVERIFY(f.open());
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+    QVERIFY(f.activate());
+    PageFixture::click(f.button(QStringLiteral("cmdUndoType")));
+    QVERIFY(f.activate());
+    QVERIFY(QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner));
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    QCOMPARE(boxes.boxes.size(), 3);
+    QCOMPARE(boxes.boxes[0].text, u"保存処理が終了しました。"_qs);
+    QCOMPARE(boxes.boxes[0].caption, u"確認"_qs);
+    QCOMPARE(boxes.boxes[0].style, 64);
+    QCOMPARE(boxes.boxes[1].text, u"復元処理が終了しました。"_qs);
+    QCOMPARE(boxes.boxes[1].style, 64);
+    QCOMPARE(boxes.boxes[2].text, u"データ保存処理に失敗しました"_qs);
+    QCOMPARE(boxes.boxes[2].caption, u"警告"_qs);
+    QCOMPARE(boxes.boxes[2].style, 16);
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes KillDataFile"_qs});
 }
 
 void TestDataTypeFile::restoreWithChangesPending() {
