@@ -60,6 +60,7 @@ private slots:
     void flagWriteDropsOrRebuilds();
     void laterFieldWritesWaitForTheFlag_data();
     void laterFieldWritesWaitForTheFlag();
+    void eachTextKeepsTheFieldsOfItsOwnFlagWrite();
     void newDefinitionIsEmpty();
 
 private:
@@ -317,6 +318,36 @@ void TestProperty::laterFieldWritesWaitForTheFlag() {
 
     writeFlags(property, 1, 0, 1);
     QCOMPARE(property.Procedures(), rebuilt);
+}
+
+// Flags and fields written in turns: every text shows the fields of the moment its own flag was written,
+// however many fields change afterwards.
+void TestProperty::eachTextKeepsTheFieldsOfItsOwnFlagWrite() {
+    clsProperty property;
+    writeFields(property, NameString);
+    property.setLetProcedureFlg(1);
+    property.setPropertyName(u"Title"_s);
+    property.setGetProcedureFlg(1);
+    property.setMemberName(u"m_x"_s);
+    property.setDataType(u"Long"_s);
+    property.setSetProcedureFlg(1);
+    property.setParameter(u"vValue"_s);
+    property.setIsObject(1);
+    property.setPropertyName(u"Other"_s);
+
+    const QString expected =
+        NameLet + u"\r\n"
+                  u"Public Property Set Title(vNew As Long)\r\n\tSet m_x = vNew\r\nEnd Property\r\n"
+                  u"\r\n"
+                  u"Public Property Get Title() As String\r\n\tTitle = m_strName\r\nEnd Property\r\n"_s;
+    QCOMPARE(property.Procedures(), expected);
+    QCOMPARE(property.DeclarationMember(), u"Private m_x As Long"_s);
+
+    // Dropping one text leaves the others as they were.
+    property.setSetProcedureFlg(0);
+    QCOMPARE(property.Procedures(),
+             NameLet +
+                 u"\r\nPublic Property Get Title() As String\r\n\tTitle = m_strName\r\nEnd Property\r\n"_s);
 }
 
 void TestProperty::newDefinitionIsEmpty() {
