@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -170,6 +171,53 @@ void DataTypePage::setEntryCaption(const QString& caption) {
 }
 
 namespace {
+// A type name as the look-up by name compares it: upper-cased. Nearly every name is ASCII, and those
+// are hashed and compared in place; upper-casing a copy of every name would cost a full save about
+// as much as writing the file.
+class NameKey {
+public:
+    explicit NameKey(const QString& name) : m_name(name), m_ascii(isAscii(name)) {}
+
+    friend bool operator==(const NameKey& a, const NameKey& b) {
+        if (!a.m_ascii || !b.m_ascii)
+            return a.m_name.toUpper() == b.m_name.toUpper();
+        if (a.m_name.size() != b.m_name.size())
+            return false;
+        for (qsizetype i = 0; i < a.m_name.size(); ++i) {
+            if (asciiUpper(a.m_name[i].unicode()) != asciiUpper(b.m_name[i].unicode()))
+                return false;
+        }
+        return true;
+    }
+
+    // Over the upper-case characters either way, so that equal keys hash alike.
+    friend size_t qHash(const NameKey& key, size_t seed) {
+        size_t hash = seed ^ 14695981039346656037ULL;
+        auto mix = [&hash](char16_t character) { hash = (hash ^ character) * 1099511628211ULL; };
+        if (key.m_ascii) {
+            for (const QChar character : key.m_name)
+                mix(asciiUpper(character.unicode()));
+        } else {
+            for (const QChar character : key.m_name.toUpper())
+                mix(character.unicode());
+        }
+        return hash;
+    }
+
+private:
+    static bool isAscii(const QString& text) {
+        return std::all_of(text.cbegin(), text.cend(),
+                           [](QChar character) { return character.unicode() < 0x80; });
+    }
+    static char16_t asciiUpper(char16_t character) {
+        return character >= u'a' && character <= u'z' ? static_cast<char16_t>(character - (u'a' - u'A'))
+                                                      : character;
+    }
+
+    QString m_name;
+    bool m_ascii;
+};
+
 // Trims the field in place and gives the trimmed text.
 QString trimField(QLineEdit* field) {
     const QString trimmed = TextRules::trimBlanks(field->text());
@@ -421,20 +469,20 @@ bool DataTypePage::mfn_blnSaveDataFile() {
         // Each line names its record by text, as a look-up by name finds it: the first live record
         // whose name matches, letter case ignored. One pass builds that index, so that a full list
         // costs no more than the file itself.
-        QHash<QString, std::int32_t> positions;
+        QHash<NameKey, std::int32_t> positions;
         positions.reserve(types.DataTypeCount());
         // From the bottom up, so that of two equal names the one at the lower position stays.
         for (std::int32_t position = types.DataTypeCount() - 1; position >= 0; --position) {
             const auto record = types.DataType(position);
             if (record && record->DeleteFlg() != -1)
-                positions.insert(record->TypeName().toUpper(), position);
+                positions.insert(NameKey(record->TypeName()), position);
         }
 
         bool written = types.WriteParameter();
         for (int line = 0; written && line < lstDataType->count(); ++line) {
             const QString typeName = lstDataType->item(line)->text();
             const QString section = QString::number(line);
-            const auto found = positions.constFind(typeName.toUpper());
+            const auto found = positions.constFind(NameKey(typeName));
             // A line without a record fails as the look-up by name does, which drops the new content.
             written = found != positions.constEnd() ? types.WriteDataType(found.value(), section)
                                                     : types.WriteDataType(typeName, section);

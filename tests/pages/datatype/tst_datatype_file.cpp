@@ -17,6 +17,8 @@ private slots:
     void save();
     void savedFileFollowsTheList();
     void savedParameterReachesNewProperties();
+    void linesNameTheirRecordLetterCaseIgnored_data();
+    void linesNameTheirRecordLetterCaseIgnored();
     void deleteThenSaveOrRestore_data();
     void deleteThenSaveOrRestore();
     void saveFailureKeepsEverything_data();
@@ -207,6 +209,30 @@ void TestDataTypeFile::savedParameterReachesNewProperties() {
     const auto earlier = f.data->Properties().Property(std::int16_t{0});
     earlier->setLetProcedureFlg(1);
     QVERIFY(earlier->LetProcedure().contains(u"(vNewValue As "_qs));
+}
+
+void TestDataTypeFile::linesNameTheirRecordLetterCaseIgnored_data() {
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("ASCII") << QByteArray("Foo") << QByteArray("FOO");
+    // Full-width ｆｏｏ and ＦＯＯ in code page 932.
+    QTest::newRow("full-width") << QByteArray("\x82\x86\x82\x8f\x82\x8f")
+                                << QByteArray("\x82\x65\x82\x6e\x82\x6e");
+}
+
+// A file made by hand may hold one name twice in different case. Each line names its record as the
+// look-up by name finds it, so both lines are written from the first record.
+void TestDataTypeFile::linesNameTheirRecordLetterCaseIgnored() {
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    PageFixture f;
+    QVERIFY(f.open(parameter("v") + section(0, first.constData(), "one", 0) +
+                   section(1, second.constData(), "two", 1)));
+    QCOMPARE(f.lines().size(), 2);
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+    QCOMPARE(f.status(), Saved);
+    QCOMPARE(f.fileBytes(), parameter("v") + section(0, first.constData(), "one", 0) +
+                                section(1, first.constData(), "one", 0));
 }
 
 void TestDataTypeFile::deleteThenSaveOrRestore_data() {
