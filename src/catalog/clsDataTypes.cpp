@@ -1,10 +1,138 @@
 #include "clsDataTypes.h"
 
+#include "ProfileFile.h"
+#include "common/BusyPointer.h"
 #include "common/Guard.h"
+
+#include <QScopeGuard>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+
+struct clsDataTypes::PendingFile {
+    QString fileName;
+    ProfileFile document;
+    bool failed = false; // a write into it was refused: it is dropped, never committed
+};
+
+namespace {
+
+const QString ParameterSection = QStringLiteral("Parameter");
+const QString ParameterKey = QStringLiteral("Parameter");
+const QString TypeKey = QStringLiteral("Type");
+const QString PrefixKey = QStringLiteral("Prefix");
+const QString IsObjectKey = QStringLiteral("IsObject");
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\v';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The object flag as Visual Basic reads a number from text: an optional sign, digits with an
+// optional fraction, an optional exponent, blanks around; rounded half to even. Text that is not
+// such a number is 0; a number outside the 16-bit range is an overflow.
+std::int16_t objectFlag(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    std::string number;
+    number.reserve(static_cast<std::size_t>(end - begin));
+    for (qsizetype i = begin; i < end; ++i) {
+        if (text.at(i).unicode() >= 0x80)
+            return 0;
+        number.push_back(static_cast<char>(text.at(i).unicode()));
+    }
+
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+        negative = number[i++] == '-';
+    const std::size_t mantissaBegin = i;
+    // Where the first significant digit stands, as a power of ten.
+    long long leading = 0;
+    bool significant = false;
+    std::size_t digits = 0;
+    long long integerDigits = 0;
+    while (i < number.size() && isDigit(number[i])) {
+        if (!significant && number[i] != '0') {
+            significant = true;
+            leading = -integerDigits; // corrected by the integer digits still to come
+        }
+        ++integerDigits;
+        ++digits;
+        ++i;
+    }
+    if (significant)
+        leading += integerDigits - 1;
+    if (i < number.size() && number[i] == '.') {
+        ++i;
+        long long place = 0;
+        while (i < number.size() && isDigit(number[i])) {
+            --place;
+            if (!significant && number[i] != '0') {
+                significant = true;
+                leading = place;
+            }
+            ++digits;
+            ++i;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    const std::size_t mantissaEnd = i;
+    long long exponent = 0;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+            negativeExponent = number[i++] == '-';
+        const std::size_t exponentBegin = i;
+        while (i < number.size() && isDigit(number[i])) {
+            exponent = std::min(exponent * 10 + (number[i] - '0'), 1'000'000LL);
+            ++i;
+        }
+        if (i == exponentBegin)
+            return 0;
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (i != number.size())
+        return 0;
+    if (!significant)
+        return 0;
+    leading += exponent;
+    if (leading >= 6)
+        throw VbError::overflow();
+    if (leading < -2) // below 0.01: rounds to 0
+        return 0;
+
+    // Within these bounds the double is finite and normal; from_chars is locale-free.
+    std::string plain = number.substr(mantissaBegin, mantissaEnd - mantissaBegin);
+    plain += 'e';
+    plain += std::to_string(exponent);
+    double value = 0;
+    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (result.ec != std::errc())
+        return 0;
+    const double rounded = std::nearbyint(negative ? -value : value); // the default mode: half to even
+    if (rounded < -32768.0 || rounded > 32767.0)
+        throw VbError::overflow();
+    return static_cast<std::int16_t>(rounded);
+}
+
+} // namespace
 
 clsDataTypes::clsDataTypes(QObject* parent) : QObject(parent) {}
 
 clsDataTypes::~clsDataTypes() {
+    m_pending.reset();
     guarded(QStringLiteral("clsDataTypes Class_Terminate"), [this] { releaseAll(); });
 }
 
@@ -69,28 +197,154 @@ void clsDataTypes::setParameter(const QString& value) {
 }
 
 void clsDataTypes::setDataFilePath(const QString& directory) {
-    m_dataFileName = directory + QStringLiteral("datatype.dat");
+    setDataFileName(directory + QStringLiteral("datatype.dat"));
 }
 
-// --- the file members below are placeholders until the INI layer lands ---
-bool clsDataTypes::LoadDataType() {
-    releaseAll();
-    setParameter(QString());
+void clsDataTypes::setDataFileName(const QString& fileName) {
+    if (fileName != m_dataFileName)
+        m_pending.reset();
+    m_dataFileName = fileName;
+}
+
+QString clsDataTypes::mfn_strGetIni(const QString& fileName, const QString& section, const QString& key,
+                                    const QString& defaultValue) {
+    return guarded(QStringLiteral("clsDataTypes mfn_strGetIni"), QString(), [&] {
+        if (m_loading && fileName == m_dataFileName)
+            return m_loading->readValue(section, key, defaultValue);
+        return ProfileFile::read(fileName).readValue(section, key, defaultValue);
+    });
+}
+
+void clsDataTypes::msb_WriteIni(const QString& fileName, const QString& section, const QString& key,
+                                const QString& value) {
+    const bool written = guarded(QStringLiteral("clsDataTypes msb_WriteIni"), false, [&] {
+        pendingFile(fileName).document.writeValue(section, key, value);
+        return true;
+    });
+    if (!written) {
+        if (!m_pending) {
+            // The file could not be read: later writes must not start from it again.
+            m_pending = std::make_unique<PendingFile>();
+            m_pending->fileName = fileName;
+        }
+        m_pending->failed = true;
+    }
+}
+
+clsDataTypes::PendingFile& clsDataTypes::pendingFile(const QString& fileName) {
+    if (!m_pending) {
+        auto pending = std::make_unique<PendingFile>();
+        pending->fileName = fileName;
+        pending->document = ProfileFile::read(fileName);
+        m_pending = std::move(pending);
+    } else if (m_pending->fileName != fileName) {
+        throw VbError::invalidCall();
+    }
+    return *m_pending;
+}
+
+bool clsDataTypes::pendingFailed() const {
+    return m_pending && m_pending->failed;
+}
+
+void clsDataTypes::markPendingFailed() {
+    if (m_pending)
+        m_pending->failed = true;
+}
+
+bool clsDataTypes::commitPending() {
+    if (!m_pending)
+        return true;
+    // Taken out first: whatever happens below, the content is not committed a second time.
+    const std::unique_ptr<PendingFile> pending = std::move(m_pending);
+    if (pending->failed)
+        return false; // the refused write has been reported
+    ProfileFile::save(pending->fileName, pending->document.toBytes());
     return true;
 }
 
-bool clsDataTypes::WriteDataType(std::int32_t, const QString&) {
-    return false;
+bool clsDataTypes::LoadDataType() {
+    const BusyPointer busy;
+    return guarded(QStringLiteral("clsDataTypes LoadDataType"), false, [this] {
+        // Writes still pending reach the file first. Content dropped after a refused write is not
+        // written: the file keeps its old catalog, which is then loaded.
+        commitPending();
+        // Read before the catalog is emptied, so a file that cannot be read leaves it as it was.
+        const ProfileFile file = ProfileFile::read(m_dataFileName);
+        m_loading = &file;
+        const auto loaded = qScopeGuard([this] { m_loading = nullptr; });
+
+        releaseAll();
+        for (;;) {
+            const QString section = QString::number(DataTypeCount());
+            const QString typeName = mfn_strGetIni(m_dataFileName, section, TypeKey, QString());
+            const QString prefix = mfn_strGetIni(m_dataFileName, section, PrefixKey, QString());
+            const QString isObject = mfn_strGetIni(m_dataFileName, section, IsObjectKey, QString());
+            if (typeName.isEmpty() || prefix.isEmpty() || isObject.isEmpty())
+                break;
+            const std::int16_t flag = objectFlag(isObject);
+            appendRecord();
+            clsDataType& record = *m_dataTypes.back();
+            record.setTypeName(typeName);
+            record.setPrefix(prefix);
+            record.setIsObject(flag);
+        }
+        setParameter(mfn_strGetIni(m_dataFileName, ParameterSection, ParameterKey, QString()));
+        return true;
+    });
 }
 
-bool clsDataTypes::WriteDataType(const QString&, const QString&) {
-    return false;
+bool clsDataTypes::writeRecord(const std::function<std::shared_ptr<clsDataType>()>& find,
+                               const QString& section) {
+    const BusyPointer busy;
+    const bool written = guarded(QStringLiteral("clsDataTypes WriteDataType"), false, [&] {
+        const auto record = find();
+        if (!record)
+            return false;
+        msb_WriteIni(m_dataFileName, section, TypeKey, record->TypeName());
+        msb_WriteIni(m_dataFileName, section, PrefixKey, record->Prefix());
+        msb_WriteIni(m_dataFileName, section, IsObjectKey, QString::number(record->IsObject()));
+        return !pendingFailed();
+    });
+    // A save that misses a record must not be committed.
+    if (!written)
+        markPendingFailed();
+    return written;
+}
+
+bool clsDataTypes::WriteDataType(std::int32_t position, const QString& section) {
+    return writeRecord([&] { return DataType(position); }, section);
+}
+
+bool clsDataTypes::WriteDataType(const QString& typeName, const QString& section) {
+    return writeRecord([&] { return DataType(typeName); }, section);
 }
 
 bool clsDataTypes::WriteParameter() {
-    return false;
+    const BusyPointer busy;
+    const bool written = guarded(QStringLiteral("clsDataTypes WriteParameter"), false, [this] {
+        msb_WriteIni(m_dataFileName, ParameterSection, ParameterKey, m_parameter);
+        return !pendingFailed();
+    });
+    if (!written)
+        markPendingFailed();
+    return written;
 }
 
 bool clsDataTypes::KillDataFile() {
-    return false;
+    return guarded(QStringLiteral("clsDataTypes KillDataFile"), false, [this] {
+        // Nothing is deleted here: the old file stays until commitDataFile replaces it. A file the
+        // user has write-protected is refused now, before the save goes any further.
+        if (ProfileFile::isWriteProtected(m_dataFileName))
+            throw VbError::permissionDenied();
+        auto pending = std::make_unique<PendingFile>();
+        pending->fileName = m_dataFileName;
+        m_pending = std::move(pending);
+        return true;
+    });
+}
+
+bool clsDataTypes::commitDataFile() {
+    const BusyPointer busy;
+    return guarded(QStringLiteral("clsDataTypes commitDataFile"), false, [this] { return commitPending(); });
 }

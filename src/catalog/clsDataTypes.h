@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class ProfileFile;
 
 // The data type catalog and the parameter variable name, kept in "datatype.dat". Records are only
 // appended; deleting marks a record, and only a reload from the file drops marked records.
@@ -35,25 +38,54 @@ public:
     void setParameter(const QString& value);
 
     // The file. Writing the directory (with its trailing separator) names "datatype.dat" in it.
+    // Choosing another file drops writes still pending for the old one.
     void setDataFilePath(const QString& directory);
     const QString& DataFileName() const { return m_dataFileName; }
-    void setDataFileName(const QString& fileName) { m_dataFileName = fileName; }
+    void setDataFileName(const QString& fileName);
 
+    // Writes never touch the file at once. KillDataFile starts an empty new content, WriteParameter
+    // and WriteDataType add to it (starting from the file as it is if nothing was started), and
+    // commitDataFile replaces the file by it in one step; until then the old file stays as it was.
+    // LoadDataType commits first. A refused write makes its operation give false and the whole new
+    // content is then dropped instead of committed, so no save leaves a file with records missing.
+
+    // Replaces the catalog by the file's contents. A missing file is an empty catalog.
     bool LoadDataType();
     bool WriteDataType(std::int32_t position, const QString& section);
     bool WriteDataType(const QString& typeName, const QString& section);
     bool WriteParameter();
+    // Refuses a write-protected file before anything is written.
     bool KillDataFile();
+    // Writes the pending content through a temporary file renamed over the old one. Gives false
+    // after the error has been reported (a refused disk write here, or a refused value earlier);
+    // the old file is then byte for byte as it was, and the catalog is untouched. True also when
+    // nothing was pending.
+    bool commitDataFile();
 
 signals:
     void ParameterChanged();
 
 private:
+    struct PendingFile;
+
     std::shared_ptr<clsDataType> findByName(const QString& typeName) const;
     void appendRecord();
     void releaseAll();
 
+    QString mfn_strGetIni(const QString& fileName, const QString& section, const QString& key,
+                          const QString& defaultValue);
+    void msb_WriteIni(const QString& fileName, const QString& section, const QString& key,
+                      const QString& value);
+    bool writeRecord(const std::function<std::shared_ptr<clsDataType>()>& find, const QString& section);
+    PendingFile& pendingFile(const QString& fileName);
+    bool pendingFailed() const;
+    void markPendingFailed();
+    bool commitPending();
+
     std::vector<std::shared_ptr<clsDataType>> m_dataTypes;
     QString m_parameter;
     QString m_dataFileName;
+    std::unique_ptr<PendingFile> m_pending;
+    // While a load runs: the file parsed once, which answers mfn_strGetIni.
+    const ProfileFile* m_loading = nullptr;
 };

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <vector>
+
+// An initialisation-style file ("[Section]", "key=value" lines in code page 932) held in memory.
+// Reading one value and writing one value behave as the Windows profile functions do ("get one
+// value", "write one value"), so that a file written there, by hand or here reads the same
+// everywhere. Unlike those functions, the file is parsed once and written once: every value is
+// indexed, so a full catalog costs time linear in the file's size.
+//
+// Everything not written through writeValue stays byte for byte: comments, blank lines, text before
+// the first section, line ends.
+class ProfileFile {
+public:
+    // The buffer the program reads values through: a value arrives cut to 254 bytes.
+    static constexpr qsizetype DefaultBufferSize = 255;
+
+    ProfileFile();
+    explicit ProfileFile(const QByteArray& bytes);
+    ProfileFile(ProfileFile&&) noexcept;
+    ProfileFile& operator=(ProfileFile&&) noexcept;
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+    ~ProfileFile();
+
+    // The value of the key in the first section of that name, or the default (its trailing spaces
+    // removed) when the section or the key is missing; at most bufferSize - 1 bytes of it, never
+    // half a double-byte character.
+    QString readValue(const QString& section, const QString& key, const QString& defaultValue,
+                      qsizetype bufferSize = DefaultBufferSize) const;
+
+    // Sets the key, creating the section (at the end) and the key (after the section's last key
+    // line) where they are missing. The value is written exactly; one that would break the file (a
+    // line break) or that has no code page 932 form is refused with VbError and nothing changes.
+    void writeValue(const QString& section, const QString& key, const QString& value);
+
+    QByteArray toBytes() const;
+
+    // The file's content; a missing file is an empty one. Throws VbError when the file is there but
+    // cannot be read.
+    static ProfileFile read(const QString& fileName);
+    // Replaces the file by the bytes in one step: a temporary file in the same directory is written
+    // and flushed completely, then renamed over the old one, so a failure at any step leaves the old
+    // file as it was. A write-protected file is refused. Throws VbError.
+    static void save(const QString& fileName, const QByteArray& bytes);
+    // True when the file exists and its owner may not write it. The permission bits are asked, not
+    // the system, which refuses its superuser nothing.
+    static bool isWriteProtected(const QString& fileName);
+
+    // Test seam: a hook that may refuse a step of read or save as the system would (a full disk, a
+    // read-only directory, a refused rename), to show that such a failure loses nothing. The program
+    // never installs one.
+    enum class Step { Read, Open, Write, Flush, Commit };
+    enum class Fault { None, PermissionDenied, DiskFull, Other };
+    using FaultHook = std::function<Fault(Step step, const QString& fileName)>;
+    // Installs a hook and gives back the one it replaces.
+    static FaultHook installFaultHook(FaultHook hook);
+
+private:
+    enum class Ending : unsigned char { None, CrLf, Lf, Cr };
+    // Lines are kept in file order as a chain through one vector, so a key can be put after any line
+    // at constant cost. A line's bytes are a range of m_bytes: the file's own bytes first, then the
+    // bytes of every line written since (ranges are only ever appended, never moved).
+    struct Line {
+        qint32 byteOffset;
+        qint32 byteLength;
+        qint32 next; // -1 after the last line
+        Ending ending;
+    };
+    // A name or value: characters of a line that decodes to itself stay in m_bytes, read as Latin-1;
+    // those of any other line are decoded into m_text.
+    struct Text {
+        qint32 offset;
+        qint32 length;
+        bool wide; // in m_text
+    };
+    struct Section {
+        size_t hash; // of the folded name
+        Text name;
+        qint32 lastKey; // the header line while the section has no key line
+        qint32 firstEntry;
+        qint32 lastEntry;
+        qint32 entryCount;
+    };
+    struct Entry {
+        Text key;
+        Text value;      // as read: blanks and one pair of quotes removed
+        quint32 keyHash; // low bits of the folded key's hash, to pass over other keys quickly
+        qint32 section;
+        qint32 line;
+        qint32 nextInSection;
+    };
+    // Keys of a section are found by walking them up to this many, through m_entrySlots beyond.
+    static constexpr qint32 ChainLimit = 8;
+
+    void parse();
+    template <typename View> void parseLine(qint32 line, View text, qint32 base, bool wide, qint32& current);
+    template <typename Visitor> auto visit(Text text, Visitor&& visitor) const;
+    Text storeText(QStringView text, qint32 bytesOffset);
+    template <typename View> qint32 findSection(View name, size_t hash) const;
+    template <typename View> qint32 findEntry(qint32 section, View key, size_t keyHash) const;
+    qint32 addSection(Text name, size_t hash, qint32 header, bool known);
+    void addEntry(const Entry& entry, size_t keyHash);
+    size_t keyHashOf(const Entry& entry) const;
+    void rebuildEntrySlots();
+    qint32 appendLine(qint32 byteOffset, qint32 byteLength, qint32 after);
+
+    QByteArray m_bytes;
+    QString m_text;
+    bool m_byteOrderMark = false;
+    // QList grows by reallocation in place, which large catalogs need: a vector would copy and
+    // touch new memory at every doubling.
+    QList<Line> m_lines;
+    qint32 m_first = -1;
+    qint32 m_last = -1;
+    QList<Section> m_sections; // the first section of each name only
+    QList<Entry> m_entries;    // the first key of each name in its section only
+    // Open addressing over indices into m_sections, and into m_entries for the keys of sections
+    // that have more than ChainLimit of them.
+    std::vector<qint32> m_sectionSlots;
+    std::vector<qint32> m_entrySlots;
+    qsizetype m_entrySlotsUsed = 0;
+    // The section found last: lookups in file order start after it. Only a hint.
+    mutable qint32 m_sectionHint = -1;
+};

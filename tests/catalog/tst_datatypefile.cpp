@@ -1,0 +1,555 @@
+#include "catalog/ProfileFile.h"
+#include "catalog/clsDataTypes.h"
+#include "support/Recorders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Record {
+    QString typeName;
+    QString prefix;
+    std::int16_t isObject;
+    bool operator==(const Record&) const = default;
+};
+
+QByteArray fixtureBytes(const QString& name) {
+    QFile file(QStringLiteral(CATALOG_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(fileName));
+}
+
+QList<Record> recordsOf(const clsDataTypes& types) {
+    QList<Record> records;
+    for (std::int32_t i = 0; i < types.DataTypeCount(); ++i) {
+        const auto record = types.DataType(i);
+        records.append({record->TypeName(), record->Prefix(), record->IsObject()});
+    }
+    return records;
+}
+
+void add(clsDataTypes& types, const Record& record) {
+    types.AddDataType();
+    const auto added = types.DataType(types.DataTypeCount() - 1);
+    added->setTypeName(record.typeName);
+    added->setPrefix(record.prefix);
+    added->setIsObject(record.isObject);
+}
+
+// The data type page's save, up to its last step, which the caller chooses.
+bool writeCatalog(clsDataTypes& types, const QString& parameter, const QStringList& listed) {
+    if (!types.KillDataFile())
+        return false;
+    types.setParameter(parameter);
+    if (!types.WriteParameter())
+        return false;
+    for (qsizetype line = 0; line < listed.size(); ++line) {
+        if (!types.WriteDataType(listed[line], QString::number(line)))
+            return false;
+    }
+    return true;
+}
+
+class FaultInjection {
+public:
+    explicit FaultInjection(ProfileFile::FaultHook hook)
+        : m_previous(ProfileFile::installFaultHook(std::move(hook))) {}
+    ~FaultInjection() { ProfileFile::installFaultHook(std::move(m_previous)); }
+
+private:
+    ProfileFile::FaultHook m_previous;
+};
+
+// A catalog pointed at datatype.dat in a fresh directory.
+struct Fixture {
+    QTemporaryDir directory;
+    clsDataTypes types;
+    Fixture() { types.setDataFilePath(directory.path() + u'/'); }
+    QString fileName() const { return types.DataFileName(); }
+    QStringList files() const { return QDir(directory.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Record>)
+
+namespace QTest {
+template <> char* toString(const Record& record) {
+    return qstrdup(qPrintable(u"%1/%2/%3"_s.arg(record.typeName, record.prefix).arg(record.isObject)));
+}
+} // namespace QTest
+
+class TestDataTypeFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dataFilePath_data();
+    void dataFilePath();
+    void missingFileLoadsEmpty();
+    void load_data();
+    void load();
+    void isObjectIsReadAsANumber_data();
+    void isObjectIsReadAsANumber();
+    void isObjectOutOfRangeFailsTheLoad_data();
+    void isObjectOutOfRangeFailsTheLoad();
+    void busyPointerAlwaysRestored();
+    void saveWritesTheFileByteForByte();
+    void loadCommitsPendingWrites();
+    void saveDropsWhatIsNoLongerListed();
+    void writeWithoutKillStartsFromTheFile();
+    void recordNotFoundWritesNothing_data();
+    void recordNotFoundWritesNothing();
+    void refusedValueKeepsTheOldFile_data();
+    void refusedValueKeepsTheOldFile();
+    void refusedDiskWriteKeepsTheOldFile_data();
+    void refusedDiskWriteKeepsTheOldFile();
+    void failedCommitInsideLoadKeepsTheCatalog();
+    void unreadableFileKeepsTheCatalog();
+    void writeProtectedFileStopsTheSaveAtOnce();
+    void killWithoutFileGivesTrue();
+};
+
+void TestDataTypeFile::dataFilePath_data() {
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("with separator") << u"/opt/tolvane/"_s << u"/opt/tolvane/datatype.dat"_s;
+    QTest::newRow("without separator, joined unchanged")
+        << u"/opt/tolvane"_s << u"/opt/tolvanedatatype.dat"_s;
+    QTest::newRow("Windows separator") << u"C:\\Tools\\"_s << u"C:\\Tools\\datatype.dat"_s;
+}
+
+void TestDataTypeFile::dataFilePath() {
+    QFETCH(QString, directory);
+    QFETCH(QString, fileName);
+    clsDataTypes types;
+    types.setDataFilePath(directory);
+    QCOMPARE(types.DataFileName(), fileName);
+}
+
+void TestDataTypeFile::missingFileLoadsEmpty() {
+    Fixture fixture;
+    add(fixture.types, {u"Old"_s, u"o"_s, 0});
+    fixture.types.setParameter(u"vOld"_s);
+    QSignalSpy changed(&fixture.types, &clsDataTypes::ParameterChanged);
+    ErrorRecorder errors;
+    QVERIFY(fixture.types.LoadDataType());
+    QCOMPARE(fixture.types.DataTypeCount(), 0);
+    QCOMPARE(fixture.types.Parameter(), QString());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(errors.errors.isEmpty());
+    QVERIFY(fixture.files().isEmpty());
+}
+
+void TestDataTypeFile::load_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<Record>>("records");
+    QTest::addColumn<QString>("parameter");
+
+    QTest::newRow("file written by a save")
+        << fixtureBytes(u"two_types.dat"_s)
+        << QList<Record>{{u"String"_s, u"str"_s, 0}, {u"Collection"_s, u"col"_s, 1}} << u"Value"_s;
+    QTest::newRow("sections in any order, Parameter last")
+        << "[1]\r\nIsObject=1\r\nPrefix=col\r\nType=Collection\r\n[0]\r\nType=String\r\nPrefix="
+           "str\r\nIsObject=0\r\n"
+           "[Parameter]\r\nParameter=Value\r\n"_ba
+        << QList<Record>{{u"String"_s, u"str"_s, 0}, {u"Collection"_s, u"col"_s, 1}} << u"Value"_s;
+    QTest::newRow("a gap ends the records: 3 is never read")
+        << "[0]\r\nType=A\r\nPrefix=a\r\nIsObject=0\r\n[1]\r\nType=B\r\nPrefix=b\r\nIsObject=0\r\n"
+           "[3]\r\nType=D\r\nPrefix=d\r\nIsObject=0\r\n[Parameter]\r\nParameter=p\r\n"_ba
+        << QList<Record>{{u"A"_s, u"a"_s, 0}, {u"B"_s, u"b"_s, 0}} << u"p"_s;
+    QTest::newRow("empty Prefix ends the records; the parameter is still read")
+        << "[Parameter]\r\nParameter=p\r\n[0]\r\nType=A\r\nPrefix=a\r\nIsObject=0\r\n[1]\r\nType=B\r\nPrefix="
+           "\r\n"
+           "IsObject=0\r\n[2]\r\nType=C\r\nPrefix=c\r\nIsObject=0\r\n"_ba
+        << QList<Record>{{u"A"_s, u"a"_s, 0}} << u"p"_s;
+    QTest::newRow("missing IsObject ends the records")
+        << "[0]\r\nType=A\r\nPrefix=a\r\n[1]\r\nType=B\r\nPrefix=b\r\nIsObject=0\r\n"_ba << QList<Record>{}
+        << QString();
+    QTest::newRow("no Parameter key reads empty") << "[0]\r\nType=A\r\nPrefix=a\r\nIsObject=0\r\n"_ba
+                                                  << QList<Record>{{u"A"_s, u"a"_s, 0}} << QString();
+    QTest::newRow("names and prefixes unchanged, case kept")
+        << "[0]\r\nTYPE=myType\r\nprefix=MT_\r\nisobject=0\r\n"_ba
+        << QList<Record>{{u"myType"_s, u"MT_"_s, 0}} << QString();
+    QTest::newRow("300-byte type name arrives as its first 254 bytes")
+        << "[0]\r\nType="_ba + QByteArray(300, 'T') + "\r\nPrefix=t\r\nIsObject=0\r\n"_ba
+        << QList<Record>{{QString(254, u'T'), u"t"_s, 0}} << QString();
+    QTest::newRow("a hand-made file in code page 932")
+        << fixtureBytes(u"handmade.dat"_s)
+        << QList<Record>{{u"String"_s, u"str"_s, 0}, {u"文字列"_s, u"ソ"_s, 0}}
+        << u"vValue"_s; // "1 ; trailing" is no number
+}
+
+void TestDataTypeFile::load() {
+    QFETCH(QByteArray, file);
+    QFETCH(QList<Record>, records);
+    QFETCH(QString, parameter);
+    Fixture fixture;
+    writeAll(fixture.fileName(), file);
+    add(fixture.types, {u"Old"_s, u"o"_s, 0});
+    QSignalSpy changed(&fixture.types, &clsDataTypes::ParameterChanged);
+    ErrorRecorder errors;
+    QVERIFY(fixture.types.LoadDataType());
+    QCOMPARE(recordsOf(fixture.types), records);
+    QCOMPARE(fixture.types.Parameter(), parameter);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(errors.errors.isEmpty());
+    QCOMPARE(readAll(fixture.fileName()), file); // a load writes nothing
+}
+
+void TestDataTypeFile::isObjectIsReadAsANumber_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("isObject");
+    QTest::newRow("1") << "1"_ba << 1;
+    QTest::newRow("0") << "0"_ba << 0;
+    QTest::newRow("1.5 rounds to 2") << "1.5"_ba << 2;
+    QTest::newRow("2.5 rounds to 2") << "2.5"_ba << 2;
+    QTest::newRow("3.5 rounds to 4") << "3.5"_ba << 4;
+    QTest::newRow("0.5 rounds to 0") << ".5"_ba << 0;
+    QTest::newRow("-0.5 rounds to 0") << "-0.5"_ba << 0;
+    QTest::newRow("-1.5 rounds to -2") << "-1.5"_ba << -2;
+    QTest::newRow("1.4999 rounds down") << "1.4999"_ba << 1;
+    QTest::newRow("blanks around inside quotes") << "\" 2.5 \""_ba << 2;
+    QTest::newRow("explicit plus") << "+3"_ba << 3;
+    QTest::newRow("trailing point") << "7."_ba << 7;
+    QTest::newRow("exponent") << "1e2"_ba << 100;
+    QTest::newRow("negative exponent") << "25E-1"_ba << 2;
+    QTest::newRow("tiny") << "1e-999"_ba << 0;
+    QTest::newRow("zero with huge exponent") << "0e999"_ba << 0;
+    QTest::newRow("leading zeros") << "000042"_ba << 42;
+    QTest::newRow("upper limit") << "32767"_ba << 32767;
+    QTest::newRow("lower limit") << "-32768"_ba << -32768;
+    QTest::newRow("-32768.5 rounds to the even -32768") << "-32768.5"_ba << -32768;
+    QTest::newRow("letters") << "abc"_ba << 0;
+    QTest::newRow("number then letters") << "1a"_ba << 0;
+    QTest::newRow("exponent without digits") << "1e"_ba << 0;
+    QTest::newRow("sign alone") << "-"_ba << 0;
+    QTest::newRow("point alone") << "."_ba << 0;
+    QTest::newRow("hexadecimal") << "0x10"_ba << 0;
+    QTest::newRow("inner blank") << "1 2"_ba << 0;
+    QTest::newRow("full-width digit") << QByteArray(QStringEncoder("windows-31j").encode(u"１"_s)) << 0;
+}
+
+void TestDataTypeFile::isObjectIsReadAsANumber() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, isObject);
+    Fixture fixture;
+    writeAll(fixture.fileName(), "[0]\r\nType=T\r\nPrefix=t\r\nIsObject="_ba + text + "\r\n"_ba);
+    ErrorRecorder errors;
+    QVERIFY(fixture.types.LoadDataType());
+    QCOMPARE(fixture.types.DataTypeCount(), 1);
+    QCOMPARE(fixture.types.DataType(0)->IsObject(), isObject);
+    QVERIFY(errors.errors.isEmpty());
+}
+
+void TestDataTypeFile::isObjectOutOfRangeFailsTheLoad_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("40000") << "40000"_ba;
+    QTest::newRow("32767.5 rounds beyond") << "32767.5"_ba;
+    QTest::newRow("-32769") << "-32769"_ba;
+    QTest::newRow("1e5") << "1e5"_ba;
+    QTest::newRow("1e400") << "1e400"_ba;
+}
+
+void TestDataTypeFile::isObjectOutOfRangeFailsTheLoad() {
+    QFETCH(QByteArray, text);
+    Fixture fixture;
+    writeAll(fixture.fileName(),
+             "[Parameter]\r\nParameter=vNew\r\n[0]\r\nType=A\r\nPrefix=a\r\nIsObject=1\r\n"
+             "[1]\r\nType=B\r\nPrefix=b\r\nIsObject="_ba +
+                 text + "\r\n[2]\r\nType=C\r\nPrefix=c\r\nIsObject=0\r\n"_ba);
+    add(fixture.types, {u"Old"_s, u"o"_s, 0});
+    fixture.types.setParameter(u"vOld"_s);
+    QSignalSpy changed(&fixture.types, &clsDataTypes::ParameterChanged);
+    ErrorRecorder errors;
+    BusyPointerRecorder pointer;
+    QVERIFY(!fixture.types.LoadDataType());
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
+    QCOMPARE(errors.errors[0].number, 6);
+    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"A"_s, u"a"_s, 1}}));
+    QCOMPARE(fixture.types.Parameter(), u"vOld"_s);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(pointer.switches, (QList<bool>{true, false}));
+}
+
+void TestDataTypeFile::busyPointerAlwaysRestored() {
+    Fixture fixture;
+    add(fixture.types, {u"String"_s, u"str"_s, 0});
+    BusyPointerRecorder pointer;
+    ErrorRecorder errors;
+    QVERIFY(fixture.types.KillDataFile());
+    QVERIFY(pointer.switches.isEmpty());
+    QVERIFY(fixture.types.WriteParameter());
+    QVERIFY(fixture.types.WriteDataType(0, u"0"_s));
+    QVERIFY(!fixture.types.WriteDataType(u"Missing"_s, u"1"_s));
+    QVERIFY(!fixture.types.WriteDataType(5, u"1"_s)); // reported, and the pointer still comes back
+    QVERIFY(!fixture.types.commitDataFile());
+    QVERIFY(fixture.types.LoadDataType());
+    QCOMPARE(pointer.switches,
+             (QList<bool>{true, false, true, false, true, false, true, false, true, false, true, false}));
+    QCOMPARE(pointer.depth, 0);
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes Get DataType"_s});
+}
+
+void TestDataTypeFile::saveWritesTheFileByteForByte() {
+    Fixture fixture;
+    const QByteArray old = "[Parameter]\r\nParameter=vOld\r\n"_ba;
+    writeAll(fixture.fileName(), old);
+    add(fixture.types, {u"Collection"_s, u"col"_s, 1});
+    add(fixture.types, {u"String"_s, u"str"_s, 0});
+    ErrorRecorder errors;
+    // The page lists the types in its own order, by name.
+    QVERIFY(writeCatalog(fixture.types, u"Value"_s, {u"string"_s, u"Collection"_s}));
+    QCOMPARE(readAll(fixture.fileName()), old); // untouched until the new content is complete
+    QVERIFY(fixture.types.commitDataFile());
+    QCOMPARE(readAll(fixture.fileName()), fixtureBytes(u"two_types.dat"_s));
+    QCOMPARE(fixture.files(), QStringList{u"datatype.dat"_s});
+    QVERIFY(fixture.types.LoadDataType());
+    QCOMPARE(recordsOf(fixture.types),
+             (QList<Record>{{u"String"_s, u"str"_s, 0}, {u"Collection"_s, u"col"_s, 1}}));
+    QCOMPARE(fixture.types.Parameter(), u"Value"_s);
+    QVERIFY(errors.errors.isEmpty());
+    // Nothing is pending any more: a second commit writes nothing and succeeds.
+    QVERIFY(fixture.types.commitDataFile());
+    QCOMPARE(readAll(fixture.fileName()), fixtureBytes(u"two_types.dat"_s));
+}
+
+void TestDataTypeFile::loadCommitsPendingWrites() {
+    Fixture fixture;
+    add(fixture.types, {u"String"_s, u"str"_s, 0});
+    add(fixture.types, {u"Collection"_s, u"col"_s, 1});
+    QVERIFY(writeCatalog(fixture.types, u"Value"_s, {u"String"_s, u"Collection"_s}));
+    QVERIFY(!QFile::exists(fixture.fileName()));
+    QSignalSpy changed(&fixture.types, &clsDataTypes::ParameterChanged);
+    QVERIFY(fixture.types.LoadDataType());
+    QCOMPARE(readAll(fixture.fileName()), fixtureBytes(u"two_types.dat"_s));
+    QCOMPARE(fixture.types.DataTypeCount(), 2);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestDataTypeFile::saveDropsWhatIsNoLongerListed() {
+    Fixture fixture;
+    writeAll(fixture.fileName(),
+             "; note\r\n[0]\r\nType=A\r\nPrefix=a\r\nIsObject=0\r\n[1]\r\nType=B\r\nPrefix=b\r\n"
+             "IsObject=0\r\n[2]\r\nType=C\r\nPrefix=c\r\nIsObject=0\r\n[Parameter]\r\nParameter=p\r\n"_ba);
+    QVERIFY(fixture.types.LoadDataType());
+    fixture.types.DeleteDataType(u"A"_s);
+    QVERIFY(writeCatalog(fixture.types, u"p"_s, {u"C"_s}));
+    QVERIFY(fixture.types.commitDataFile());
+    QCOMPARE(readAll(fixture.fileName()),
+             "[Parameter]\r\nParameter=p\r\n[0]\r\nType=C\r\nPrefix=c\r\nIsObject=0\r\n"_ba);
+}
+
+void TestDataTypeFile::writeWithoutKillStartsFromTheFile() {
+    Fixture fixture;
+    writeAll(fixture.fileName(),
+             "; kept\r\n[Parameter]\r\nParameter = vOld\r\n\r\n[0]\r\nType=A\r\nPrefix=a\r\nIsObject=0"_ba);
+    fixture.types.setParameter(u"vNew"_s);
+    QVERIFY(fixture.types.WriteParameter());
+    QVERIFY(fixture.types.commitDataFile());
+    QCOMPARE(readAll(fixture.fileName()),
+             "; kept\r\n[Parameter]\r\nParameter=vNew\r\n\r\n[0]\r\nType=A\r\nPrefix=a\r\nIsObject=0"_ba);
+}
+
+void TestDataTypeFile::recordNotFoundWritesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("name not in the catalog") << u"Integer"_s;
+    QTest::newRow("name only on a deleted record") << u"Long"_s;
+}
+
+void TestDataTypeFile::recordNotFoundWritesNothing() {
+    QFETCH(QString, name);
+    Fixture fixture;
+    add(fixture.types, {u"String"_s, u"str"_s, 0});
+    add(fixture.types, {u"Long"_s, u"lng"_s, 0});
+    fixture.types.DeleteDataType(u"Long"_s);
+    ErrorRecorder errors;
+    QVERIFY(!fixture.types.WriteDataType(name, u"0"_s));
+    QVERIFY(errors.errors.isEmpty());
+    QVERIFY(fixture.types.commitDataFile());
+    QVERIFY(!QFile::exists(fixture.fileName()));
+
+    // Inside a save, the missing record stops it: a file without that record is never committed.
+    const QByteArray old = fixtureBytes(u"two_types.dat"_s);
+    writeAll(fixture.fileName(), old);
+    QVERIFY(!writeCatalog(fixture.types, u"Value"_s, {u"String"_s, name}));
+    QVERIFY(!fixture.types.commitDataFile());
+    QCOMPARE(readAll(fixture.fileName()), old);
+    QVERIFY(fixture.types.LoadDataType()); // the dropped content is not written by the load either
+    QCOMPARE(readAll(fixture.fileName()), old);
+    QCOMPARE(fixture.types.DataTypeCount(), 2);
+}
+
+void TestDataTypeFile::refusedValueKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("typeName");
+    QTest::newRow("character without CP932 form") << u"caf\u00e9"_s;
+    QTest::newRow("line break") << u"Bad\r\nIsObject=1"_s;
+}
+
+void TestDataTypeFile::refusedValueKeepsTheOldFile() {
+    QFETCH(QString, typeName);
+    Fixture fixture;
+    const QByteArray old = fixtureBytes(u"two_types.dat"_s);
+    writeAll(fixture.fileName(), old);
+    add(fixture.types, {u"Good"_s, u"g"_s, 0});
+    add(fixture.types, {typeName, u"b"_s, 0});
+    ErrorRecorder errors;
+    QVERIFY(fixture.types.KillDataFile());
+    QVERIFY(fixture.types.WriteParameter());
+    QVERIFY(fixture.types.WriteDataType(0, u"0"_s));
+    QVERIFY(!fixture.types.WriteDataType(1, u"1"_s));
+    // The refused value is reported where it was written; the record's other keys went on.
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes msb_WriteIni"_s});
+    QCOMPARE(errors.errors[0].number, 5);
+    QVERIFY(!fixture.types.commitDataFile());
+    QCOMPARE(errors.errors.size(), 1);
+    QCOMPARE(readAll(fixture.fileName()), old);
+    QCOMPARE(fixture.types.DataTypeCount(), 2);
+    QCOMPARE(fixture.types.DataType(1)->TypeName(), typeName);
+}
+
+void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile_data() {
+    QTest::addColumn<ProfileFile::Step>("step");
+    QTest::addColumn<ProfileFile::Fault>("fault");
+    QTest::addColumn<int>("number");
+    QTest::newRow("read-only directory")
+        << ProfileFile::Step::Open << ProfileFile::Fault::PermissionDenied << 70;
+    QTest::newRow("open refused otherwise") << ProfileFile::Step::Open << ProfileFile::Fault::Other << 75;
+    QTest::newRow("disk full while writing")
+        << ProfileFile::Step::Write << ProfileFile::Fault::DiskFull << 61;
+    QTest::newRow("write refused") << ProfileFile::Step::Write << ProfileFile::Fault::Other << 75;
+    QTest::newRow("disk full at the flush") << ProfileFile::Step::Flush << ProfileFile::Fault::DiskFull << 61;
+    QTest::newRow("rename refused") << ProfileFile::Step::Commit << ProfileFile::Fault::PermissionDenied
+                                    << 70;
+    QTest::newRow("rename failed") << ProfileFile::Step::Commit << ProfileFile::Fault::Other << 75;
+}
+
+void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
+    QFETCH(ProfileFile::Step, step);
+    QFETCH(ProfileFile::Fault, fault);
+    QFETCH(int, number);
+    Fixture fixture;
+    const QByteArray old = fixtureBytes(u"handmade.dat"_s);
+    writeAll(fixture.fileName(), old);
+    add(fixture.types, {u"String"_s, u"str"_s, 0});
+    add(fixture.types, {u"Collection"_s, u"col"_s, 1});
+    fixture.types.DeleteDataType(u"Collection"_s);
+    const FaultInjection injection([&](ProfileFile::Step reached, const QString&) {
+        return reached == step ? fault : ProfileFile::Fault::None;
+    });
+    ErrorRecorder errors;
+    BusyPointerRecorder pointer;
+    QVERIFY(writeCatalog(fixture.types, u"Value"_s, {u"String"_s}));
+    QVERIFY(!fixture.types.commitDataFile());
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes commitDataFile"_s});
+    QCOMPARE(errors.errors[0].number, number);
+    QCOMPARE(readAll(fixture.fileName()), old);
+    QCOMPARE(fixture.files(), QStringList{u"datatype.dat"_s});
+    QCOMPARE(pointer.depth, 0);
+    // Nothing the user has in memory is lost: the save can simply be made again.
+    QCOMPARE(recordsOf(fixture.types),
+             (QList<Record>{{u"String"_s, u"str"_s, 0}, {u"Collection"_s, u"col"_s, 1}}));
+    QCOMPARE(fixture.types.DataType(1)->DeleteFlg(), -1);
+    QCOMPARE(fixture.types.Parameter(), u"Value"_s);
+    // The failed content is not retried behind the user's back: a restore loads the old file.
+    Fixture restore;
+    QVERIFY(QFile::copy(fixture.fileName(), restore.fileName()));
+    add(restore.types, {u"Unsaved"_s, u"u"_s, 0});
+    QVERIFY(writeCatalog(restore.types, u"vUnsaved"_s, {u"Unsaved"_s}));
+    QVERIFY(!restore.types.commitDataFile());
+    QVERIFY(restore.types.LoadDataType());
+    QCOMPARE(restore.types.Parameter(), u"vValue"_s);
+    QCOMPARE(readAll(restore.fileName()), old);
+    ProfileFile::installFaultHook({});
+    QVERIFY(writeCatalog(fixture.types, u"Value"_s, {u"String"_s}));
+    QVERIFY(fixture.types.commitDataFile());
+    QCOMPARE(readAll(fixture.fileName()),
+             "[Parameter]\r\nParameter=Value\r\n[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"_ba);
+}
+
+void TestDataTypeFile::failedCommitInsideLoadKeepsTheCatalog() {
+    Fixture fixture;
+    const QByteArray old = fixtureBytes(u"two_types.dat"_s);
+    writeAll(fixture.fileName(), old);
+    add(fixture.types, {u"Mine"_s, u"m"_s, 0});
+    QVERIFY(writeCatalog(fixture.types, u"vMine"_s, {u"Mine"_s}));
+    const FaultInjection injection([](ProfileFile::Step reached, const QString&) {
+        return reached == ProfileFile::Step::Write ? ProfileFile::Fault::DiskFull : ProfileFile::Fault::None;
+    });
+    QSignalSpy changed(&fixture.types, &clsDataTypes::ParameterChanged);
+    ErrorRecorder errors;
+    QVERIFY(!fixture.types.LoadDataType());
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
+    QCOMPARE(errors.errors[0].number, 61);
+    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"Mine"_s, u"m"_s, 0}}));
+    QCOMPARE(fixture.types.Parameter(), u"vMine"_s);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(readAll(fixture.fileName()), old);
+}
+
+void TestDataTypeFile::unreadableFileKeepsTheCatalog() {
+    Fixture fixture;
+    writeAll(fixture.fileName(), fixtureBytes(u"two_types.dat"_s));
+    add(fixture.types, {u"Mine"_s, u"m"_s, 0});
+    fixture.types.setParameter(u"vMine"_s);
+    const FaultInjection injection([](ProfileFile::Step reached, const QString&) {
+        return reached == ProfileFile::Step::Read ? ProfileFile::Fault::PermissionDenied
+                                                  : ProfileFile::Fault::None;
+    });
+    ErrorRecorder errors;
+    QVERIFY(!fixture.types.LoadDataType());
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
+    QCOMPARE(errors.errors[0].number, 70);
+    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"Mine"_s, u"m"_s, 0}}));
+    QCOMPARE(fixture.types.Parameter(), u"vMine"_s);
+}
+
+void TestDataTypeFile::writeProtectedFileStopsTheSaveAtOnce() {
+    Fixture fixture;
+    const QByteArray old = fixtureBytes(u"two_types.dat"_s);
+    writeAll(fixture.fileName(), old);
+    QFile::setPermissions(fixture.fileName(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    add(fixture.types, {u"Mine"_s, u"m"_s, 0});
+    ErrorRecorder errors;
+    QVERIFY(!fixture.types.KillDataFile());
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes KillDataFile"_s});
+    QCOMPARE(errors.errors[0].number, 70);
+    QCOMPARE(readAll(fixture.fileName()), old);
+    // Writes made anyway, without KillDataFile, are refused at the commit too.
+    QVERIFY(fixture.types.WriteDataType(u"Mine"_s, u"0"_s));
+    QVERIFY(!fixture.types.commitDataFile());
+    QCOMPARE(errors.places().last(), u"clsDataTypes commitDataFile"_s);
+    QCOMPARE(errors.errors.last().number, 70);
+    QCOMPARE(readAll(fixture.fileName()), old);
+    QVERIFY(fixture.types.LoadDataType());
+    QCOMPARE(fixture.types.DataTypeCount(), 2);
+}
+
+void TestDataTypeFile::killWithoutFileGivesTrue() {
+    Fixture fixture;
+    ErrorRecorder errors;
+    QVERIFY(fixture.types.KillDataFile());
+    QVERIFY(errors.errors.isEmpty());
+    QVERIFY(fixture.files().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDataTypeFile)
+#include "tst_datatypefile.moc"

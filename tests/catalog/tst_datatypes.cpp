@@ -1,0 +1,173 @@
+#include "catalog/clsDataTypes.h"
+#include "support/Recorders.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// String (str) and Long (lng), as the page would have added them.
+void addStringAndLong(clsDataTypes& types) {
+    for (const auto& [name, prefix] : {std::pair{u"String"_s, u"str"_s}, std::pair{u"Long"_s, u"lng"_s}}) {
+        QVERIFY(types.AddDataType());
+        const auto record = types.DataType(types.DataTypeCount() - 1);
+        record->setTypeName(name);
+        record->setPrefix(prefix);
+    }
+}
+
+} // namespace
+
+class TestDataTypes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lookUpByName_data();
+    void lookUpByName();
+    void positionOutsideIsReported_data();
+    void positionOutsideIsReported();
+    void deletedRecordStaysAtItsPosition();
+    void deletingAnUnknownNameChangesNothing();
+    void readdedNameFindsTheNewRecord();
+    void newRecordIsEmptyAndLast();
+    void handedOutRecordIsTheStoredOne();
+    void limitOf32767Records();
+    void everyParameterWriteIsAnnounced();
+};
+
+void TestDataTypes::lookUpByName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("position"); // -1: nothing
+    QTest::newRow("exact") << u"String"_s << 0;
+    QTest::newRow("lower case") << u"string"_s << 0;
+    QTest::newRow("upper case") << u"STRING"_s << 0;
+    QTest::newRow("second record") << u"long"_s << 1;
+    QTest::newRow("leading blank finds nothing") << u" String"_s << -1;
+    QTest::newRow("trailing blank finds nothing") << u"String "_s << -1;
+    QTest::newRow("unknown") << u"Integer"_s << -1;
+    QTest::newRow("empty") << QString() << -1;
+}
+
+void TestDataTypes::lookUpByName() {
+    QFETCH(QString, name);
+    QFETCH(int, position);
+    clsDataTypes types;
+    addStringAndLong(types);
+    ErrorRecorder errors;
+    const auto found = types.DataType(name);
+    QCOMPARE(found, position < 0 ? nullptr : types.DataType(position));
+    QVERIFY(errors.errors.isEmpty());
+}
+
+void TestDataTypes::positionOutsideIsReported_data() {
+    QTest::addColumn<int>("position");
+    QTest::newRow("-1") << -1;
+    QTest::newRow("DataTypeCount") << 2;
+    QTest::newRow("far beyond") << 40000;
+}
+
+void TestDataTypes::positionOutsideIsReported() {
+    QFETCH(int, position);
+    clsDataTypes types;
+    addStringAndLong(types);
+    ErrorRecorder errors;
+    QCOMPARE(types.DataType(position), nullptr);
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes Get DataType"_s});
+    QCOMPARE(errors.errors[0].number, 9);
+}
+
+void TestDataTypes::deletedRecordStaysAtItsPosition() {
+    clsDataTypes types;
+    addStringAndLong(types);
+    QVERIFY(types.DeleteDataType(u"LONG"_s));
+    QCOMPARE(types.DataType(u"Long"_s), nullptr);
+    QCOMPARE(types.DataTypeCount(), 2);
+    QCOMPARE(types.DataType(1)->DeleteFlg(), -1);
+    QCOMPARE(types.DataType(1)->TypeName(), u"Long"_s);
+    QCOMPARE(types.DataType(0)->DeleteFlg(), 0);
+    // By position the marked record can be marked again, harmlessly.
+    QVERIFY(types.DeleteDataType(1));
+    QCOMPARE(types.DataType(1)->DeleteFlg(), -1);
+}
+
+void TestDataTypes::deletingAnUnknownNameChangesNothing() {
+    clsDataTypes types;
+    addStringAndLong(types);
+    ErrorRecorder errors;
+    QVERIFY(types.DeleteDataType(u"Integer"_s));
+    QVERIFY(types.DeleteDataType(u"String "_s));
+    QCOMPARE(types.DataType(0)->DeleteFlg(), 0);
+    QCOMPARE(types.DataType(1)->DeleteFlg(), 0);
+    QCOMPARE(types.DataTypeCount(), 2);
+    QVERIFY(errors.errors.isEmpty());
+}
+
+void TestDataTypes::readdedNameFindsTheNewRecord() {
+    clsDataTypes types;
+    addStringAndLong(types);
+    types.DeleteDataType(u"Long"_s);
+    QVERIFY(types.AddDataType());
+    types.DataType(2)->setTypeName(u"Long"_s);
+    QCOMPARE(types.DataTypeCount(), 3);
+    QCOMPARE(types.DataType(u"long"_s), types.DataType(2));
+    QCOMPARE(types.DataType(1)->DeleteFlg(), -1);
+    // Deleting the name again marks the new record, not the old one once more.
+    types.DeleteDataType(u"Long"_s);
+    QCOMPARE(types.DataType(2)->DeleteFlg(), -1);
+    QCOMPARE(types.DataType(u"Long"_s), nullptr);
+}
+
+void TestDataTypes::newRecordIsEmptyAndLast() {
+    clsDataTypes types;
+    addStringAndLong(types);
+    QVERIFY(types.AddDataType());
+    QCOMPARE(types.DataTypeCount(), 3);
+    const auto record = types.DataType(2);
+    QVERIFY(record);
+    QVERIFY(record->TypeName().isEmpty());
+    QVERIFY(record->Prefix().isEmpty());
+    QCOMPARE(record->IsObject(), 0);
+    QCOMPARE(record->DeleteFlg(), 0);
+    // Until its name is set, the empty name finds it.
+    QCOMPARE(types.DataType(QString()), record);
+}
+
+void TestDataTypes::handedOutRecordIsTheStoredOne() {
+    clsDataTypes types;
+    addStringAndLong(types);
+    types.DataType(u"String"_s)->setPrefix(u"s"_s);
+    QCOMPARE(types.DataType(0)->Prefix(), u"s"_s);
+    types.DataType(0)->setTypeName(u"Text"_s);
+    QCOMPARE(types.DataType(u"text"_s), types.DataType(0));
+    QCOMPARE(types.DataType(u"String"_s), nullptr);
+}
+
+void TestDataTypes::limitOf32767Records() {
+    clsDataTypes types;
+    for (int i = 0; i < clsDataTypes::MaxCount; ++i)
+        QVERIFY(types.AddDataType());
+    QCOMPARE(types.DataTypeCount(), 32767);
+    ErrorRecorder errors;
+    QVERIFY(!types.AddDataType());
+    QCOMPARE(types.DataTypeCount(), 32767);
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes AddDataType"_s});
+    QCOMPARE(errors.errors[0].number, 6);
+    QVERIFY(types.DataType(32766));
+}
+
+void TestDataTypes::everyParameterWriteIsAnnounced() {
+    clsDataTypes types;
+    QStringList seenInsideTheWrite;
+    connect(&types, &clsDataTypes::ParameterChanged, this,
+            [&] { seenInsideTheWrite.append(types.Parameter()); });
+    types.setParameter(u"vNewValue"_s);
+    QCOMPARE(seenInsideTheWrite, QStringList{u"vNewValue"_s}); // before the write returned
+    types.setParameter(u"vNewValue"_s);
+    types.setParameter(QString());
+    QCOMPARE(seenInsideTheWrite, (QStringList{u"vNewValue"_s, u"vNewValue"_s, QString()}));
+}
+
+QTEST_GUILESS_MAIN(TestDataTypes)
+#include "tst_datatypes.moc"

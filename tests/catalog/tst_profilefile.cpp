@@ -1,0 +1,450 @@
+#include "catalog/ProfileFile.h"
+#include "common/VbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray fixture(const QString& name) {
+    QFile file(QStringLiteral(CATALOG_FIXTURES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+// The expectations' own encoder, so that they do not lean on the code under test.
+QByteArray cp932(const QString& text) {
+    QStringEncoder encoder("windows-31j");
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        qFatal("no code page 932 form");
+    return bytes;
+}
+
+QByteArray readAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(fileName));
+}
+
+// Installs a fault hook for its lifetime.
+class FaultInjection {
+public:
+    explicit FaultInjection(ProfileFile::FaultHook hook)
+        : m_previous(ProfileFile::installFaultHook(std::move(hook))) {}
+    ~FaultInjection() { ProfileFile::installFaultHook(std::move(m_previous)); }
+
+private:
+    ProfileFile::FaultHook m_previous;
+};
+
+} // namespace
+
+class TestProfileFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readValue_data();
+    void readValue();
+    void handmadeFile_data();
+    void handmadeFile();
+    void valueCutToBufferSize_data();
+    void valueCutToBufferSize();
+    void writeValue_data();
+    void writeValue();
+    void writesIntoHandmadeFileKeepEverythingElse();
+    void refusedWriteChangesNothing_data();
+    void refusedWriteChangesNothing();
+    void writtenValueReadsAsTheFileWould();
+    void sectionWithManyKeys();
+    void missingFileIsEmpty();
+    void saveReplacesTheFile();
+    void failedSaveLeavesTheOldFile_data();
+    void failedSaveLeavesTheOldFile();
+    void writeProtectedFileIsRefused();
+};
+
+void TestProfileFile::readValue_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("defaultValue");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray basic = "[Sec]\r\nkey=value\r\n"_ba;
+    QTest::newRow("names ignore letter case") << basic << u"sEC"_s << u"KEY"_s << u"d"_s << u"value"_s;
+    QTest::newRow("value keeps its case")
+        << "[s]\r\nk=MiXeD\r\n"_ba << u"S"_s << u"K"_s << QString() << u"MiXeD"_s;
+    QTest::newRow("spaces around the names asked for go")
+        << basic << u"  Sec "_s << u" key  "_s << u"d"_s << u"value"_s;
+    QTest::newRow("a tab in the name asked for stays") << basic << u"Sec"_s << u"\tkey"_s << u"d"_s << u"d"_s;
+    QTest::newRow("blanks around key, = and value")
+        << "[Sec]\r\n \t\vkey \t= \v value \t\r\n"_ba << u"Sec"_s << u"key"_s << u"d"_s << u"value"_s;
+    QTest::newRow("blanks inside the brackets")
+        << "[ \tSec\v ]\r\nkey=v\r\n"_ba << u"Sec"_s << u"key"_s << u"d"_s << u"v"_s;
+    QTest::newRow("inner blanks of a value stay")
+        << "[s]\r\nk= a \t b \r\n"_ba << u"s"_s << u"k"_s << QString() << u"a \t b"_s;
+    QTest::newRow("double quotes go")
+        << "[s]\r\nk=\"a b\"\r\n"_ba << u"s"_s << u"k"_s << QString() << u"a b"_s;
+    QTest::newRow("single quotes go") << "[s]\r\nk='a'\r\n"_ba << u"s"_s << u"k"_s << QString() << u"a"_s;
+    QTest::newRow("only one pair of quotes goes")
+        << "[s]\r\nk=\"\"a\"\"\r\n"_ba << u"s"_s << u"k"_s << QString() << u"\"a\""_s;
+    QTest::newRow("blanks inside quotes stay")
+        << "[s]\r\nk= \" 2.5 \" \r\n"_ba << u"s"_s << u"k"_s << QString() << u" 2.5 "_s;
+    QTest::newRow("mixed quotes stay")
+        << "[s]\r\nk=\"a'\r\n"_ba << u"s"_s << u"k"_s << QString() << u"\"a'"_s;
+    QTest::newRow("one-sided quote stays")
+        << "[s]\r\nk=\"abc\r\n"_ba << u"s"_s << u"k"_s << QString() << u"\"abc"_s;
+    QTest::newRow("a lone quote stays") << "[s]\r\nk=\"\r\n"_ba << u"s"_s << u"k"_s << QString() << u"\""_s;
+    QTest::newRow("empty quotes give empty")
+        << "[s]\r\nk=\"\"\r\n"_ba << u"s"_s << u"k"_s << u"d"_s << QString();
+    QTest::newRow("names keep their quotes")
+        << "[s]\r\n\"k\"=v\r\n"_ba << u"s"_s << u"k"_s << u"d"_s << u"d"_s;
+    QTest::newRow("a quoted name is found as written")
+        << "[s]\r\n\"k\"=v\r\n"_ba << u"s"_s << u"\"k\""_s << u"d"_s << u"v"_s;
+    QTest::newRow("comment line is never matched")
+        << "[s]\r\n;k=v\r\n"_ba << u"s"_s << u";k"_s << u"d"_s << u"d"_s;
+    QTest::newRow("indented comment line")
+        << "[s]\r\n \t;k=v\r\nk=w\r\n"_ba << u"s"_s << u"k"_s << u"d"_s << u"w"_s;
+    QTest::newRow("hash is not a comment") << "[s]\r\n#k=v\r\n"_ba << u"s"_s << u"#k"_s << u"d"_s << u"v"_s;
+    QTest::newRow("semicolon inside a value is literal")
+        << "[s]\r\nk=a ; b\r\n"_ba << u"s"_s << u"k"_s << QString() << u"a ; b"_s;
+    QTest::newRow("line without = is no key") << "[s]\r\nk\r\n"_ba << u"s"_s << u"k"_s << u"d"_s << u"d"_s;
+    QTest::newRow("key= is empty, not the default")
+        << "[s]\r\nk=\r\n"_ba << u"s"_s << u"k"_s << u"d"_s << QString();
+    QTest::newRow("first of duplicate keys wins")
+        << "[s]\r\nk=1\r\nK=2\r\n"_ba << u"s"_s << u"k"_s << QString() << u"1"_s;
+    QTest::newRow("only the first of duplicate sections is searched")
+        << "[s]\r\na=1\r\n[S]\r\nb=2\r\n"_ba << u"s"_s << u"b"_s << u"d"_s << u"d"_s;
+    QTest::newRow("keys before the first section cannot be read")
+        << "k=v\r\n[s]\r\n"_ba << u""_s << u"k"_s << u"d"_s << u"d"_s;
+    QTest::newRow("rest of a header line is ignored")
+        << "[s] x=1 [t]\r\nk=v\r\n"_ba << u"s"_s << u"k"_s << u"d"_s << u"v"_s;
+    QTest::newRow("header without ] runs to the end, trimmed")
+        << "[my sec \t\r\nk=v\r\n"_ba << u"my sec"_s << u"k"_s << u"d"_s << u"v"_s;
+    QTest::newRow("missing section") << basic << u"Other"_s << u"key"_s << u"d"_s << u"d"_s;
+    QTest::newRow("missing key") << basic << u"Sec"_s << u"other"_s << u"d"_s << u"d"_s;
+    QTest::newRow("default loses trailing spaces, keeps leading blanks")
+        << basic << u"Sec"_s << u"other"_s << u" \tdef \t  "_s << u" \tdef \t"_s;
+    QTest::newRow("lone LF ends lines") << "[s]\nk=v\nj=w\n"_ba << u"s"_s << u"j"_s << QString() << u"w"_s;
+    QTest::newRow("lone CR ends lines") << "[s]\rk=v\rj=w"_ba << u"s"_s << u"k"_s << QString() << u"v"_s;
+    QTest::newRow("no final line break") << "[s]\r\nk=v"_ba << u"s"_s << u"k"_s << QString() << u"v"_s;
+    QTest::newRow("UTF-8 byte-order mark does not hide the first section")
+        << "\xEF\xBB\xBF[s]\r\nk=v\r\n"_ba << u"s"_s << u"k"_s << u"d"_s << u"v"_s;
+    QTest::newRow("CP932 value") << "[s]\r\nk="_ba + cp932(u"文字列"_s) + "\r\n"_ba << u"s"_s << u"k"_s
+                                 << QString() << u"文字列"_s;
+    QTest::newRow("second byte ] inside a section name")
+        << "["_ba + cp932(u"ゾ"_s) + "]\r\nk=v\r\n"_ba << u"ゾ"_s << u"k"_s << u"d"_s << u"v"_s;
+    QTest::newRow("second byte A is no letter: ア is not ヂ")
+        << "[s]\r\n"_ba + cp932(u"ア=1\r\n"_s) << u"s"_s << u"ヂ"_s << u"d"_s << u"d"_s;
+    QTest::newRow("second byte \\ escapes nothing")
+        << "[s]\r\nk="_ba + cp932(u"ソ"_s) + "\r\nj=2\r\n"_ba << u"s"_s << u"j"_s << QString() << u"2"_s;
+    QTest::newRow("full-width letters ignore case too")
+        << "[s]\r\n"_ba + cp932(u"Ａ=1\r\n"_s) << u"s"_s << u"ａ"_s << QString() << u"1"_s;
+}
+
+void TestProfileFile::readValue() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, defaultValue);
+    QFETCH(QString, expected);
+    QCOMPARE(ProfileFile(file).readValue(section, key, defaultValue), expected);
+}
+
+// A file as a person might have written it by hand, in code page 932 with Japanese values, comments,
+// all three line ends and the second-byte traps.
+void TestProfileFile::handmadeFile_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("blanks around =") << u"Parameter"_s << u"Parameter"_s << u"vValue"_s;
+    QTest::newRow("section after a lone LF, key case") << u"0"_s << u"Type"_s << u"String"_s;
+    QTest::newRow("key ending in a lone CR") << u"0"_s << u"Prefix"_s << u"str"_s;
+    QTest::newRow("line after a lone CR") << u"0"_s << u"IsObject"_s << u"0"_s;
+    QTest::newRow("hash line is a key") << u"0"_s << u"# not a comment"_s << u"kept"_s;
+    QTest::newRow("quoted Japanese value") << u"1"_s << u"Type"_s << u"文字列"_s;
+    QTest::newRow("quoted ソ") << u"1"_s << u"Prefix"_s << u"ソ"_s;
+    QTest::newRow("semicolon kept, comment skipped") << u"1"_s << u"IsObject"_s << u"1 ; trailing"_s;
+    QTest::newRow("section ゾ and key ア") << u"ゾ"_s << u"ア"_s << u"カタカナ"_s;
+    QTest::newRow("ヂ is not ア") << u"ゾ"_s << u"ヂ"_s << u"none"_s;
+    QTest::newRow("key before any section") << u"Parameter"_s << u"Orphan"_s << u"none"_s;
+}
+
+void TestProfileFile::handmadeFile() {
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    const ProfileFile file(fixture(u"handmade.dat"_s));
+    QCOMPARE(file.readValue(section, key, u"none"_s), expected);
+}
+
+void TestProfileFile::valueCutToBufferSize_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qsizetype>("bufferSize");
+    QTest::addColumn<QString>("expected");
+    const qsizetype program = ProfileFile::DefaultBufferSize;
+    QTest::newRow("254 bytes whole") << QString(254, u'a') << program << QString(254, u'a');
+    QTest::newRow("300 bytes cut to 254") << QString(300, u'a') << program << QString(254, u'a');
+    QTest::newRow("127 double-byte characters whole")
+        << QString(127, u'あ') << program << QString(127, u'あ');
+    QTest::newRow("a double-byte character across the cut is dropped")
+        << QString(253, u'a') + u"あいう"_s << program << QString(253, u'a');
+    QTest::newRow("half-width katakana count one byte")
+        << QString(300, u'ｱ') << program << QString(254, u'ｱ');
+    QTest::newRow("buffer of 4 holds one double-byte character") << u"あいう"_s << qsizetype(4) << u"あ"_s;
+    QTest::newRow("buffer of 1 holds nothing") << u"abc"_s << qsizetype(1) << QString();
+}
+
+void TestProfileFile::valueCutToBufferSize() {
+    QFETCH(QString, value);
+    QFETCH(qsizetype, bufferSize);
+    QFETCH(QString, expected);
+    const ProfileFile file("[s]\r\nk="_ba + cp932(value) + "\r\n"_ba);
+    QCOMPARE(file.readValue(u"s"_s, u"k"_s, QString(), bufferSize), expected);
+    // The default is cut alike.
+    QCOMPARE(file.readValue(u"s"_s, u"missing"_s, value, bufferSize), expected);
+}
+
+void TestProfileFile::writeValue_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("new file") << QByteArray() << u"Sec"_s << u"key"_s << u"value"_s
+                              << "[Sec]\r\nkey=value\r\n"_ba;
+    QTest::newRow("missing section appended, no blank line")
+        << "[A]\r\na=1\r\n"_ba << u"B"_s << u"b"_s << u"2"_s << "[A]\r\na=1\r\n[B]\r\nb=2\r\n"_ba;
+    QTest::newRow("CR LF first when the file does not end in a line break")
+        << "[A]\r\na=1"_ba << u"B"_s << u"b"_s << u"2"_s << "[A]\r\na=1\r\n[B]\r\nb=2\r\n"_ba;
+    QTest::newRow("new key after the section's last key line")
+        << "[A]\r\na=1\r\n; note\r\n\r\n[B]\r\nb=2\r\n"_ba << u"A"_s << u"c"_s << u"3"_s
+        << "[A]\r\na=1\r\nc=3\r\n; note\r\n\r\n[B]\r\nb=2\r\n"_ba;
+    QTest::newRow("a line without = is no key line") << "[A]\r\na=1\r\njunk\r\n[B]\r\n"_ba << u"A"_s << u"c"_s
+                                                     << u"3"_s << "[A]\r\na=1\r\nc=3\r\njunk\r\n[B]\r\n"_ba;
+    QTest::newRow("new key in a section without keys goes after its header")
+        << "[A]\r\n; note\r\n[B]\r\n"_ba << u"A"_s << u"c"_s << u"3"_s
+        << "[A]\r\nc=3\r\n; note\r\n[B]\r\n"_ba;
+    QTest::newRow("new key after a last line without line break")
+        << "[A]\r\na=1"_ba << u"A"_s << u"c"_s << u"3"_s << "[A]\r\na=1\r\nc=3\r\n"_ba;
+    QTest::newRow("key replaced in place under the file's spelling")
+        << "[sEc]\r\n \tKeY = old \r\nz=1\r\n"_ba << u"SEC"_s << u"key"_s << u"new"_s
+        << "[sEc]\r\nKeY=new\r\nz=1\r\n"_ba;
+    QTest::newRow("replaced line keeps its line end")
+        << "[A]\nk=1\nz=2\n"_ba << u"A"_s << u"k"_s << u"9"_s << "[A]\nk=9\nz=2\n"_ba;
+    QTest::newRow("replaced last line stays without line break")
+        << "[A]\r\nk=1"_ba << u"A"_s << u"k"_s << u"9"_s << "[A]\r\nk=9"_ba;
+    QTest::newRow("first of duplicate keys replaced")
+        << "[A]\r\nk=1\r\nk=2\r\n"_ba << u"A"_s << u"K"_s << u"9"_s << "[A]\r\nk=9\r\nk=2\r\n"_ba;
+    QTest::newRow("first of duplicate sections written")
+        << "[A]\r\na=1\r\n[a]\r\nb=2\r\n"_ba << u"A"_s << u"b"_s << u"9"_s
+        << "[A]\r\na=1\r\nb=9\r\n[a]\r\nb=2\r\n"_ba;
+    QTest::newRow("value written exactly")
+        << QByteArray() << u"s"_s << u"k"_s << u" \"x\" ; y "_s << "[s]\r\nk= \"x\" ; y \r\n"_ba;
+    QTest::newRow("empty value writes key=")
+        << "[s]\r\nk=1\r\n"_ba << u"s"_s << u"k"_s << QString() << "[s]\r\nk=\r\n"_ba;
+    QTest::newRow("names lose the spaces around them")
+        << QByteArray() << u" s "_s << u" k "_s << u"v"_s << "[s]\r\nk=v\r\n"_ba;
+    QTest::newRow("text before the first section and comments kept")
+        << "junk\nk=before\n; c\n[A]\nk=1\n; after\n"_ba << u"A"_s << u"k"_s << u"2"_s
+        << "junk\nk=before\n; c\n[A]\nk=2\n; after\n"_ba;
+    QTest::newRow("UTF-8 byte-order mark kept")
+        << "\xEF\xBB\xBF[A]\r\nk=1\r\n"_ba << u"A"_s << u"k"_s << u"2"_s << "\xEF\xBB\xBF[A]\r\nk=2\r\n"_ba;
+    QTest::newRow("Japanese names and value in code page 932")
+        << QByteArray() << u"型"_s << u"ア"_s << u"ソゾ"_s << cp932(u"[型]\r\nア=ソゾ\r\n"_s);
+    QTest::newRow("untouched bytes stay even where decoding would change them")
+        << "; \xED\x40\r\n[A]\r\nk=1\r\n"_ba << u"A"_s << u"k"_s << u"2"_s
+        << "; \xED\x40\r\n[A]\r\nk=2\r\n"_ba;
+}
+
+void TestProfileFile::writeValue() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    ProfileFile file(before);
+    file.writeValue(section, key, value);
+    QCOMPARE(file.toBytes(), after);
+}
+
+void TestProfileFile::writesIntoHandmadeFileKeepEverythingElse() {
+    ProfileFile file(fixture(u"handmade.dat"_s));
+    file.writeValue(u"PARAMETER"_s, u"parameter"_s, u"vNew"_s);
+    file.writeValue(u"1"_s, u"Extra"_s, u"値"_s);
+    file.writeValue(u"ゾ"_s, u"ア"_s, u"ゾ"_s);
+    file.writeValue(u"New"_s, u"Key"_s, u"v"_s);
+    QCOMPARE(file.toBytes(), fixture(u"handmade_written.dat"_s));
+}
+
+void TestProfileFile::refusedWriteChangesNothing_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("value with CR LF") << u"A"_s << u"k"_s << u"a\r\nb=c"_s;
+    QTest::newRow("value with LF") << u"A"_s << u"k"_s << u"a\nb"_s;
+    QTest::newRow("value with lone CR") << u"A"_s << u"k"_s << u"a\rb"_s;
+    QTest::newRow("value without CP932 form") << u"A"_s << u"k"_s << u"caf\u00e9"_s;
+    QTest::newRow("value with an emoji") << u"A"_s << u"k"_s << u"\U0001F600"_s;
+    QTest::newRow("new section's name without CP932 form") << u"\u00e9"_s << u"k"_s << u"v"_s;
+    QTest::newRow("new key's name without CP932 form") << u"A"_s << u"\u00e9"_s << u"v"_s;
+    QTest::newRow("section name with ]") << u"a]b"_s << u"k"_s << u"v"_s;
+    QTest::newRow("key with =") << u"A"_s << u"a=b"_s << u"v"_s;
+    QTest::newRow("empty key") << u"A"_s << u"  "_s << u"v"_s;
+    QTest::newRow("key that reads as a comment") << u"A"_s << u";k"_s << u"v"_s;
+}
+
+void TestProfileFile::refusedWriteChangesNothing() {
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QByteArray before = "[A]\r\nk=1"_ba;
+    ProfileFile file(before);
+    int number = 0;
+    try {
+        file.writeValue(section, key, value);
+    } catch (const VbError& error) {
+        number = error.number();
+    }
+    QCOMPARE(number, 5);
+    QCOMPARE(file.toBytes(), before);
+    QCOMPARE(file.readValue(u"A"_s, u"k"_s, QString()), u"1"_s);
+    // The document is still sound for the next write.
+    file.writeValue(u"A"_s, u"j"_s, u"2"_s);
+    QCOMPARE(file.toBytes(), "[A]\r\nk=1\r\nj=2\r\n"_ba);
+}
+
+// What the document answers after a write must be what a reader of the written file finds.
+void TestProfileFile::writtenValueReadsAsTheFileWould() {
+    ProfileFile file(fixture(u"handmade.dat"_s));
+    const QList<std::array<QString, 3>> writes = {
+        {u"1"_s, u"Type"_s, u" \"quoted\" "_s}, {u"0"_s, u"TYPE"_s, u"'x'"_s},
+        {u"ゾ"_s, u"新"_s, u"\t値 "_s},         {u"New"_s, u"k"_s, u"a\"b"_s},
+        {u"new"_s, u"K"_s, u"second"_s},        {u"Parameter"_s, u"Orphan"_s, u"o"_s},
+    };
+    for (const auto& [section, key, value] : writes)
+        file.writeValue(section, key, value);
+    const ProfileFile reread(file.toBytes());
+    for (const auto& [section, key, value] : writes) {
+        const QString inMemory = file.readValue(section, key, u"none"_s);
+        QCOMPARE(inMemory, reread.readValue(section, key, u"none"_s));
+    }
+    QCOMPARE(file.readValue(u"1"_s, u"Type"_s, QString()), u"quoted"_s);
+    QCOMPARE(file.readValue(u"new"_s, u"k"_s, QString()), u"second"_s);
+    QCOMPARE(file.readValue(u"ゾ"_s, u"新"_s, QString()), u"値"_s);
+}
+
+// Sections with more keys than a few are indexed differently; they must answer the same.
+void TestProfileFile::sectionWithManyKeys() {
+    QByteArray bytes = "[Big]\r\n"_ba;
+    for (int i = 0; i < 40; ++i)
+        bytes += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i * 7) + "\r\n";
+    bytes += "key5=duplicate\r\n[Other]\r\nKey5=other\r\n";
+    ProfileFile file(bytes);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(file.readValue(u"big"_s, u"KEY"_s + QString::number(i), QString()), QString::number(i * 7));
+    QCOMPARE(file.readValue(u"Other"_s, u"key5"_s, QString()), u"other"_s);
+    for (int i = 40; i < 60; ++i)
+        file.writeValue(u"Big"_s, u"Key"_s + QString::number(i), QString::number(i));
+    file.writeValue(u"Big"_s, u"key3"_s, u"changed"_s);
+    const ProfileFile reread(file.toBytes());
+    for (int i = 0; i < 60; ++i) {
+        const QString expected = i == 3 ? u"changed"_s : QString::number(i < 40 ? i * 7 : i);
+        QCOMPARE(file.readValue(u"Big"_s, u"Key"_s + QString::number(i), QString()), expected);
+        QCOMPARE(reread.readValue(u"Big"_s, u"Key"_s + QString::number(i), QString()), expected);
+    }
+    QVERIFY(file.toBytes().contains("Key39=273\r\nkey5=duplicate\r\nKey40=40\r\n"));
+}
+
+void TestProfileFile::missingFileIsEmpty() {
+    QTemporaryDir directory;
+    const ProfileFile file = ProfileFile::read(directory.filePath(u"none.dat"_s));
+    QCOMPARE(file.readValue(u"s"_s, u"k"_s, u"d"_s), u"d"_s);
+    QCOMPARE(file.toBytes(), QByteArray());
+}
+
+void TestProfileFile::saveReplacesTheFile() {
+    QTemporaryDir directory;
+    const QString fileName = directory.filePath(u"datatype.dat"_s);
+    writeAll(fileName, "old"_ba);
+    ProfileFile::save(fileName, "[s]\r\nk=v\r\n"_ba);
+    QCOMPARE(readAll(fileName), "[s]\r\nk=v\r\n"_ba);
+    QCOMPARE(ProfileFile::read(fileName).readValue(u"s"_s, u"k"_s, QString()), u"v"_s);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList{u"datatype.dat"_s});
+}
+
+void TestProfileFile::failedSaveLeavesTheOldFile_data() {
+    QTest::addColumn<ProfileFile::Step>("step");
+    QTest::addColumn<ProfileFile::Fault>("fault");
+    QTest::addColumn<int>("number");
+    QTest::newRow("read-only directory: open refused")
+        << ProfileFile::Step::Open << ProfileFile::Fault::PermissionDenied << 70;
+    QTest::newRow("disk full while writing")
+        << ProfileFile::Step::Write << ProfileFile::Fault::DiskFull << 61;
+    QTest::newRow("disk full at the flush") << ProfileFile::Step::Flush << ProfileFile::Fault::DiskFull << 61;
+    QTest::newRow("rename refused") << ProfileFile::Step::Commit << ProfileFile::Fault::PermissionDenied
+                                    << 70;
+    QTest::newRow("other failure at the commit")
+        << ProfileFile::Step::Commit << ProfileFile::Fault::Other << 75;
+}
+
+void TestProfileFile::failedSaveLeavesTheOldFile() {
+    QFETCH(ProfileFile::Step, step);
+    QFETCH(ProfileFile::Fault, fault);
+    QFETCH(int, number);
+    QTemporaryDir directory;
+    const QString fileName = directory.filePath(u"datatype.dat"_s);
+    writeAll(fileName, "[s]\r\nk=old\r\n"_ba);
+    QList<ProfileFile::Step> steps;
+    QStringList names;
+    const FaultInjection injection([&](ProfileFile::Step reached, const QString& name) {
+        steps.append(reached);
+        names.append(name);
+        return reached == step ? fault : ProfileFile::Fault::None;
+    });
+    int reported = 0;
+    try {
+        ProfileFile::save(fileName, "[s]\r\nk=new\r\n"_ba);
+    } catch (const VbError& error) {
+        reported = error.number();
+    }
+    QCOMPARE(reported, number);
+    QCOMPARE(steps.last(), step);
+    QCOMPARE(names.first(), fileName);
+    QCOMPARE(readAll(fileName), "[s]\r\nk=old\r\n"_ba);
+    // No half-written temporary file is left behind.
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"datatype.dat"_s});
+}
+
+void TestProfileFile::writeProtectedFileIsRefused() {
+    QTemporaryDir directory;
+    const QString fileName = directory.filePath(u"datatype.dat"_s);
+    writeAll(fileName, "keep"_ba);
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QVERIFY(ProfileFile::isWriteProtected(fileName));
+    int reported = 0;
+    try {
+        ProfileFile::save(fileName, "new"_ba);
+    } catch (const VbError& error) {
+        reported = error.number();
+    }
+    QCOMPARE(reported, 70);
+    QCOMPARE(readAll(fileName), "keep"_ba);
+    QVERIFY(!ProfileFile::isWriteProtected(directory.filePath(u"missing.dat"_s)));
+}
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profilefile.moc"
