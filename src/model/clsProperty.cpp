@@ -8,14 +8,9 @@
 
 using namespace std::string_view_literals;
 
-namespace {
-
-enum class Kind { Let, Set, Get };
-
-// Hands the pieces of one procedure text, in order, to visit.
-template <typename Visit> void forEachPiece(Kind kind, const clsProperty::Fields& f, Visit&& visit) {
+template <typename Visit> void clsProperty::forEachPiece(Kind kind, const Fields& f, Visit&& visit) {
     switch (kind) {
-    case Kind::Let:
+    case Let:
         visit(u"Public Property Let "sv);
         visit(f.propertyName);
         visit(u"("sv);
@@ -27,7 +22,7 @@ template <typename Visit> void forEachPiece(Kind kind, const clsProperty::Fields
         visit(u" = "sv);
         visit(f.parameter);
         break;
-    case Kind::Set:
+    case Set:
         visit(u"Public Property Set "sv);
         visit(f.propertyName);
         visit(u"("sv);
@@ -39,7 +34,7 @@ template <typename Visit> void forEachPiece(Kind kind, const clsProperty::Fields
         visit(u" = "sv);
         visit(f.parameter);
         break;
-    case Kind::Get:
+    case Get:
         visit(u"Public Property Get "sv);
         visit(f.propertyName);
         visit(u"() As "sv);
@@ -52,6 +47,8 @@ template <typename Visit> void forEachPiece(Kind kind, const clsProperty::Fields
     }
     visit(u"\r\nEnd Property\r\n"sv);
 }
+
+namespace {
 
 // Makes the text that pieces hands out, allocated once at its final length.
 template <typename Pieces> QString concatenate(Pieces&& pieces) {
@@ -68,20 +65,20 @@ template <typename Pieces> QString concatenate(Pieces&& pieces) {
 } // namespace
 
 void clsProperty::keepFieldsOfWantedProcedures() {
-    if (m_let.flag == 0 && m_set.flag == 0 && m_get.flag == 0)
+    if (m_flags[Let] == 0 && m_flags[Set] == 0 && m_flags[Get] == 0)
         return; // the usual case: fields are written before the flags
-    std::shared_ptr<const Fields> copy;
-    for (Procedure* procedure : {&m_let, &m_set, &m_get}) {
-        if (procedure->flag != 0 && !procedure->kept) {
+    QExplicitlySharedDataPointer<const KeptFields> copy;
+    for (const Kind kind : {Let, Set, Get}) {
+        if (m_flags[kind] != 0 && !m_kept[kind]) {
             if (!copy)
-                copy = std::make_shared<const Fields>(m_fields);
-            procedure->kept = copy;
+                copy = new KeptFields(m_fields);
+            m_kept[kind] = copy;
         }
     }
 }
 
-const clsProperty::Fields& clsProperty::fieldsOf(const Procedure& procedure) const {
-    return procedure.kept ? *procedure.kept : m_fields;
+const clsProperty::Fields& clsProperty::fieldsOf(Kind kind) const {
+    return m_kept[kind] ? m_kept[kind]->fields : m_fields;
 }
 
 void clsProperty::setPropertyName(const QString& value) {
@@ -111,53 +108,52 @@ void clsProperty::setIsObject(std::int16_t value) {
 
 // Every write, also of an unchanged value, makes the text follow the current fields again; 0 drops it.
 // Nothing here can fail, so the flag writes need no guard.
-void clsProperty::writeFlag(Procedure& procedure, std::int16_t value) {
-    procedure.flag = value;
-    procedure.kept.reset();
+void clsProperty::writeFlag(Kind kind, std::int16_t value) {
+    m_flags[kind] = value;
+    m_kept[kind].reset();
 }
 
 void clsProperty::setLetProcedureFlg(std::int16_t value) {
-    writeFlag(m_let, value);
+    writeFlag(Let, value);
 }
 
 void clsProperty::setSetProcedureFlg(std::int16_t value) {
-    writeFlag(m_set, value);
+    writeFlag(Set, value);
 }
 
 void clsProperty::setGetProcedureFlg(std::int16_t value) {
-    writeFlag(m_get, value);
+    writeFlag(Get, value);
+}
+
+QString clsProperty::procedureText(Kind kind) const {
+    if (m_flags[kind] == 0)
+        return {};
+    return concatenate([this, kind](auto&& visit) { forEachPiece(kind, fieldsOf(kind), visit); });
 }
 
 QString clsProperty::LetProcedure() const {
-    if (m_let.flag == 0)
-        return {};
-    return concatenate([this](auto&& visit) { forEachPiece(Kind::Let, fieldsOf(m_let), visit); });
+    return procedureText(Let);
 }
 
 QString clsProperty::SetProcedure() const {
-    if (m_set.flag == 0)
-        return {};
-    return concatenate([this](auto&& visit) { forEachPiece(Kind::Set, fieldsOf(m_set), visit); });
+    return procedureText(Set);
 }
 
 QString clsProperty::GetProcedure() const {
-    if (m_get.flag == 0)
-        return {};
-    return concatenate([this](auto&& visit) { forEachPiece(Kind::Get, fieldsOf(m_get), visit); });
+    return procedureText(Get);
 }
 
 QString clsProperty::Procedures() const {
     return guarded(QStringLiteral("clsProperty Get Procedures"), QString(), [this] {
         return concatenate([this](auto&& visit) {
             bool first = true;
-            for (const auto& [kind, procedure] :
-                 {std::pair{Kind::Let, &m_let}, std::pair{Kind::Set, &m_set}, std::pair{Kind::Get, &m_get}}) {
-                if (procedure->flag == 0)
+            for (const Kind kind : {Let, Set, Get}) {
+                if (m_flags[kind] == 0)
                     continue;
                 if (!first)
                     visit(u"\r\n"sv);
                 first = false;
-                forEachPiece(kind, fieldsOf(*procedure), visit);
+                forEachPiece(kind, fieldsOf(kind), visit);
             }
         });
     });

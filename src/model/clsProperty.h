@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <QString>
+#include <array>
 #include <cstdint>
-#include <memory>
 
 // One property of the user's class module and the code generated from it. A procedure text is fixed
 // when its flag is written, from the fields of that moment: write the name, type, member name and
@@ -21,15 +23,15 @@ public:
     // Written once, by the property list, when it creates the definition.
     void setParameter(const QString& value);
 
-    std::int16_t LetProcedureFlg() const { return m_let.flag; }
+    std::int16_t LetProcedureFlg() const { return m_flags[Let]; }
     void setLetProcedureFlg(std::int16_t value);
     QString LetProcedure() const;
 
-    std::int16_t SetProcedureFlg() const { return m_set.flag; }
+    std::int16_t SetProcedureFlg() const { return m_flags[Set]; }
     void setSetProcedureFlg(std::int16_t value);
     QString SetProcedure() const;
 
-    std::int16_t GetProcedureFlg() const { return m_get.flag; }
+    std::int16_t GetProcedureFlg() const { return m_flags[Get]; }
     void setGetProcedureFlg(std::int16_t value);
     QString GetProcedure() const;
 
@@ -45,6 +47,9 @@ public:
     // "Private " + member + " As " + type, made from the current fields.
     QString DeclarationMember() const;
 
+private:
+    enum Kind { Let, Set, Get };
+
     // The fields the procedure texts are made from.
     struct Fields {
         QString propertyName;
@@ -54,23 +59,25 @@ public:
         std::int16_t isObject = 0;
     };
 
-private:
     // A wanted procedure's text is made from the current fields until one of them is written after
-    // the flag; that write first keeps a copy of the fields as they were (shared by the procedures
-    // concerned). So the text is made once, when it is read, and the usual order of writes (fields,
-    // then flags) copies nothing.
-    struct Procedure {
-        std::int16_t flag = 0;
-        std::shared_ptr<const Fields> kept;
+    // the flag; that write first keeps a copy of the fields as they were, shared by the procedures
+    // concerned. So a text is made only when it is read, and the usual order of writes (fields, then
+    // flags) copies nothing.
+    struct KeptFields : QSharedData {
+        explicit KeptFields(const Fields& fields) : fields(fields) {}
+        Fields fields;
     };
 
-    void writeFlag(Procedure& procedure, std::int16_t value);
+    // Hands the pieces of one procedure text, in order, to visit.
+    template <typename Visit> static void forEachPiece(Kind kind, const Fields& fields, Visit&& visit);
+
+    void writeFlag(Kind kind, std::int16_t value);
     void keepFieldsOfWantedProcedures();
-    const Fields& fieldsOf(const Procedure& procedure) const;
+    const Fields& fieldsOf(Kind kind) const;
+    QString procedureText(Kind kind) const;
 
     Fields m_fields;
-    Procedure m_let;
-    Procedure m_set;
-    Procedure m_get;
+    std::array<QExplicitlySharedDataPointer<const KeptFields>, 3> m_kept;
+    std::array<std::int16_t, 3> m_flags{};
     std::int16_t m_deleteFlg = 0;
 };
