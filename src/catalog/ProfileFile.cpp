@@ -90,19 +90,54 @@ constexpr std::array<unsigned char, 256> byteClasses() {
 }
 constexpr std::array<unsigned char, 256> ByteClasses = byteClasses();
 
-bool encodesToItself(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() < 0x80 && isPlainByte(static_cast<unsigned char>(c.unicode()));
-    });
+// What one pass over a text to be written tells.
+struct Scan {
+    bool plain = true;    // its characters are its bytes
+    bool breaks = false;  // CR, LF or NUL: the line would break
+    bool bracket = false; // "]"
+    bool equals = false;  // "="
+};
+
+Scan scanned(QStringView text) {
+    Scan scan;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            scan.plain = false;
+            continue;
+        }
+        switch (u) {
+        case u'\r':
+        case u'\n':
+        case u'\0':
+            scan.breaks = true;
+            break;
+        case u']':
+            scan.bracket = true;
+            break;
+        case u'=':
+            scan.equals = true;
+            break;
+        default:
+            if (!isPlainByte(static_cast<unsigned char>(u)))
+                scan.plain = false;
+            break;
+        }
+    }
+    return scan;
+}
+
+char* copyPlain(QStringView text, char* out) {
+    return std::transform(text.begin(), text.end(), out,
+                          [](QChar c) { return static_cast<char>(c.unicode()); });
 }
 
 // Appends the text's code page 932 bytes; a character without a code page 932 form is refused.
-void appendEncoded(QByteArray& bytes, QStringView text) {
-    if (encodesToItself(text)) {
+void appendEncoded(QByteArray& bytes, QStringView text, bool plain) {
+    if (plain) {
         const qsizetype at = bytes.size();
         bytes.resize(at + text.size());
-        std::transform(text.begin(), text.end(), bytes.data() + at,
-                       [](QChar c) { return static_cast<char>(c.unicode()); });
+        copyPlain(text, bytes.data() + at);
         return;
     }
     bool ok = false;
@@ -190,11 +225,6 @@ qsizetype fittingLength(QStringView text, qsizetype maxBytes) {
         i += width;
     }
     return i;
-}
-
-bool breaksLine(QStringView text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c == u'\r' || c == u'\n' || c == u'\0'; });
 }
 
 // Open addressing with linear probing over item indices; -1 marks a free slot.
@@ -364,9 +394,11 @@ template <typename View> qint32 ProfileFile::findSection(View name, size_t hash)
         return section.hash == hash &&
                visit(section.name, [&](auto stored) { return foldedEqual(stored, name); });
     };
-    // Sections are mostly asked for in file order: the one after the last found, and the last one
-    // (where a save appends), are tried before the table.
+    // Sections are mostly asked for in file order, several keys each: the last found, the one after
+    // it, and the last one (where a save appends) are tried before the table.
     const auto count = static_cast<qint32>(m_sections.size());
+    if (m_sectionHint >= 0 && m_sectionHint < count && same(m_sectionHint))
+        return m_sectionHint;
     if (m_sectionHint + 1 < count && same(m_sectionHint + 1))
         return ++m_sectionHint;
     if (count > 0 && same(count - 1))
@@ -480,8 +512,8 @@ qint32 ProfileFile::appendLine(qint32 byteOffset, qint32 byteLength, qint32 afte
 
 // A name or value just written: where its characters are its bytes (at bytesOffset in m_bytes),
 // those are referred to; anything else is kept decoded.
-ProfileFile::Text ProfileFile::storeText(QStringView text, qint32 bytesOffset) {
-    if (encodesToItself(text))
+ProfileFile::Text ProfileFile::storeText(QStringView text, qint32 bytesOffset, bool plain) {
+    if (plain)
         return Text{bytesOffset, static_cast<qint32>(text.size()), false};
     const auto offset = static_cast<qint32>(m_text.size());
     m_text.append(text);
@@ -510,9 +542,12 @@ QString ProfileFile::readValue(const QString& section, const QString& key, const
 void ProfileFile::writeValue(const QString& section, const QString& key, const QString& value) {
     const QStringView sectionName = spacesTrimmed(section);
     const QStringView keyName = spacesTrimmed(key);
+    const Scan sectionScan = scanned(sectionName);
+    const Scan keyScan = scanned(keyName);
+    const Scan valueScan = scanned(value);
     // Texts that would break the file, or read back as something else, are refused.
-    if (breaksLine(sectionName) || sectionName.contains(u']') || breaksLine(keyName) || keyName.isEmpty() ||
-        keyName.contains(u'=') || keyName.front() == u'[' || keyName.front() == u';' || breaksLine(value))
+    if (sectionScan.breaks || sectionScan.bracket || keyScan.breaks || keyScan.equals || keyName.isEmpty() ||
+        keyName.front() == u'[' || keyName.front() == u';' || valueScan.breaks)
         throw VbError::invalidCall();
     if (m_bytes.size() + 2 * (sectionName.size() + keyName.size() + value.size()) + 8 > MaxSize)
         throw VbError::outOfMemory();
@@ -521,6 +556,7 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     qint32 sectionIndex = findSection(sectionName, sectionHash);
     const size_t keyHash = foldedHash(keyName);
     const qint32 entry = sectionIndex >= 0 ? findEntry(sectionIndex, keyName, keyHash) : -1;
+    const bool newSection = sectionIndex < 0;
 
     // The new bytes go to the end of m_bytes; a refused character takes them back, so nothing has
     // changed when the refusal leaves.
@@ -530,26 +566,45 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
         m_bytes.truncate(bytesBefore);
         m_text.truncate(textBefore);
     });
-    const qint32 headerOffset = bytesBefore;
-    if (sectionIndex < 0) {
-        m_bytes.append('[');
-        appendEncoded(m_bytes, sectionName);
-        m_bytes.append(']');
-    }
-    const auto lineOffset = static_cast<qint32>(m_bytes.size());
-    if (entry >= 0) {
-        // In place, under the file's own spelling of the key; the line keeps its line end.
-        const Line& old = m_lines[m_entries[entry].line];
-        const auto [begin, length] =
-            fileKeySpelling(QByteArrayView(m_bytes.constData() + old.byteOffset, old.byteLength));
-        m_bytes.reserve(m_bytes.size() + length + 1 + 2 * value.size());
-        m_bytes.append(QByteArrayView(m_bytes.constData() + old.byteOffset + begin, length));
+    qint32 lineOffset = 0;
+    qint32 valueOffset = 0;
+    if (entry < 0 && sectionScan.plain && keyScan.plain && valueScan.plain) {
+        // The usual case: "[section]", "key=value", plain text, copied at once.
+        const qsizetype length =
+            (newSection ? sectionName.size() + 2 : 0) + keyName.size() + 1 + value.size();
+        m_bytes.resize(m_bytes.size() + length);
+        char* out = m_bytes.data() + bytesBefore;
+        if (newSection) {
+            *out++ = '[';
+            out = copyPlain(sectionName, out);
+            *out++ = ']';
+        }
+        lineOffset = static_cast<qint32>(out - m_bytes.constData());
+        out = copyPlain(keyName, out);
+        *out++ = '=';
+        valueOffset = static_cast<qint32>(out - m_bytes.constData());
+        copyPlain(value, out);
     } else {
-        appendEncoded(m_bytes, keyName);
+        if (newSection) {
+            m_bytes.append('[');
+            appendEncoded(m_bytes, sectionName, sectionScan.plain);
+            m_bytes.append(']');
+        }
+        lineOffset = static_cast<qint32>(m_bytes.size());
+        if (entry >= 0) {
+            // In place, under the file's own spelling of the key; the line keeps its line end.
+            const Line& old = m_lines[m_entries[entry].line];
+            const auto [begin, length] =
+                fileKeySpelling(QByteArrayView(m_bytes.constData() + old.byteOffset, old.byteLength));
+            m_bytes.reserve(m_bytes.size() + length + 1 + 2 * value.size());
+            m_bytes.append(QByteArrayView(m_bytes.constData() + old.byteOffset + begin, length));
+        } else {
+            appendEncoded(m_bytes, keyName, keyScan.plain);
+        }
+        m_bytes.append('=');
+        valueOffset = static_cast<qint32>(m_bytes.size());
+        appendEncoded(m_bytes, value, valueScan.plain);
     }
-    m_bytes.append('=');
-    const auto valueOffset = static_cast<qint32>(m_bytes.size());
-    appendEncoded(m_bytes, value);
     const auto lineLength = static_cast<qint32>(m_bytes.size()) - lineOffset;
 
     // What a later read of the written line gives: blanks and one pair of quotes removed.
@@ -568,9 +623,9 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     }
     // Where the value is plain its characters are its bytes, at the same distance from its start.
     const Text valueText = storeText(QStringView(value).sliced(valueBegin, valueEnd - valueBegin),
-                                     valueOffset + static_cast<qint32>(valueBegin));
-    const Text keyText = entry >= 0 ? Text{} : storeText(keyName, lineOffset);
-    const Text sectionText = sectionIndex >= 0 ? Text{} : storeText(sectionName, headerOffset + 1);
+                                     valueOffset + static_cast<qint32>(valueBegin), valueScan.plain);
+    const Text keyText = entry >= 0 ? Text{} : storeText(keyName, lineOffset, keyScan.plain);
+    const Text sectionText = newSection ? storeText(sectionName, bytesBefore + 1, sectionScan.plain) : Text{};
     takeBack.dismiss();
 
     if (entry >= 0) {
@@ -581,9 +636,9 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
         found.value = valueText;
         return;
     }
-    if (sectionIndex < 0) {
+    if (newSection) {
         // A new section goes at the end of the file.
-        const qint32 header = appendLine(headerOffset, lineOffset - headerOffset, m_last);
+        const qint32 header = appendLine(bytesBefore, lineOffset - bytesBefore, m_last);
         sectionIndex = addSection(sectionText, sectionHash, header, true);
     }
     // A new key goes right after the section's last key line.

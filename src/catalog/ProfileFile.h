@@ -101,7 +101,7 @@ private:
     void parse();
     template <typename View> void parseLine(qint32 line, View text, qint32 base, bool wide, qint32& current);
     template <typename Visitor> auto visit(Text text, Visitor&& visitor) const;
-    Text storeText(QStringView text, qint32 bytesOffset);
+    Text storeText(QStringView text, qint32 bytesOffset, bool plain);
     template <typename View> qint32 findSection(View name, size_t hash) const;
     template <typename View> qint32 findEntry(qint32 section, View key, size_t keyHash) const;
     qint32 addSection(Text name, size_t hash, qint32 header, bool known);

@@ -7,7 +7,6 @@
 #include <QScopeGuard>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <string>
 
 struct clsDataTypes::PendingFile {
@@ -275,8 +274,9 @@ bool clsDataTypes::LoadDataType() {
         const auto loaded = qScopeGuard([this] { m_loading = nullptr; });
 
         releaseAll();
+        QString section;
         for (;;) {
-            const QString section = QString::number(DataTypeCount());
+            section.setNum(DataTypeCount());
             const QString typeName = mfn_strGetIni(m_dataFileName, section, TypeKey, QString());
             const QString prefix = mfn_strGetIni(m_dataFileName, section, PrefixKey, QString());
             const QString isObject = mfn_strGetIni(m_dataFileName, section, IsObjectKey, QString());

@@ -111,6 +111,7 @@ private slots:
     void isObjectIsReadAsANumber();
     void isObjectOutOfRangeFailsTheLoad_data();
     void isObjectOutOfRangeFailsTheLoad();
+    void loadStopsAtTheLimitOf32767();
     void busyPointerAlwaysRestored();
     void saveWritesTheFileByteForByte();
     void loadCommitsPendingWrites();
@@ -223,7 +224,8 @@ void TestDataTypeFile::isObjectIsReadAsANumber_data() {
     QTest::newRow("1.5 rounds to 2") << "1.5"_ba << 2;
     QTest::newRow("2.5 rounds to 2") << "2.5"_ba << 2;
     QTest::newRow("3.5 rounds to 4") << "3.5"_ba << 4;
-    QTest::newRow("0.5 rounds to 0") << ".5"_ba << 0;
+    QTest::newRow("0.5 rounds to 0") << "0.5"_ba << 0;
+    QTest::newRow("point first") << ".6"_ba << 1;
     QTest::newRow("-0.5 rounds to 0") << "-0.5"_ba << 0;
     QTest::newRow("-1.5 rounds to -2") << "-1.5"_ba << -2;
     QTest::newRow("1.4999 rounds down") << "1.4999"_ba << 1;
@@ -288,6 +290,23 @@ void TestDataTypeFile::isObjectOutOfRangeFailsTheLoad() {
     QCOMPARE(fixture.types.Parameter(), u"vOld"_s);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(pointer.switches, (QList<bool>{true, false}));
+}
+
+void TestDataTypeFile::loadStopsAtTheLimitOf32767() {
+    Fixture fixture;
+    QByteArray file = "[Parameter]\r\nParameter=vNew\r\n"_ba;
+    for (int i = 0; i <= clsDataTypes::MaxCount; ++i)
+        file += "[" + QByteArray::number(i) + "]\r\nType=T" + QByteArray::number(i) +
+                "\r\nPrefix=t\r\nIsObject=0\r\n";
+    writeAll(fixture.fileName(), file);
+    fixture.types.setParameter(u"vOld"_s);
+    ErrorRecorder errors;
+    QVERIFY(!fixture.types.LoadDataType());
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
+    QCOMPARE(errors.errors[0].number, 6);
+    QCOMPARE(fixture.types.DataTypeCount(), clsDataTypes::MaxCount);
+    QCOMPARE(fixture.types.DataType(32766)->TypeName(), u"T32766"_s);
+    QCOMPARE(fixture.types.Parameter(), u"vOld"_s);
 }
 
 void TestDataTypeFile::busyPointerAlwaysRestored() {
