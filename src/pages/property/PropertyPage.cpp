@@ -457,7 +457,8 @@ void PropertyPage::cmdEntryProperty_Click() {
             clsProperties& properties = m_data.Properties();
             if (!properties.AddProperty())
                 return;
-            property = properties.Property(static_cast<std::int16_t>(properties.PropertyCount() - 1));
+            const auto position = static_cast<std::int16_t>(properties.PropertyCount() - 1);
+            property = properties.Property(position);
             if (!property)
                 return;
             writeProperty(*property, name, type);
@@ -465,7 +466,7 @@ void PropertyPage::cmdEntryProperty_Click() {
             const QString block = property->Procedures();
             lstMember->addItem(property->DeclarationMember());
             m_box->append(m_box->isEmpty() ? block : CrLf + block);
-            m_lines.push_back({property, block.size(), ProcedureBox::breaksIn(block)});
+            m_lines.push_back({property, position, block.size(), ProcedureBox::breaksIn(block)});
         } else {
             if (lstMember->ListIndex() < 0)
                 return;
@@ -496,7 +497,9 @@ void PropertyPage::cmdEntryProperty_Click() {
             // leaves the breaks where they were: the block alone is replaced.
             const QString block = property->Procedures();
             m_box->replace(at, oldBlock.size(), block);
-            m_lines[static_cast<std::size_t>(line)] = {property, block.size(), ProcedureBox::breaksIn(block)};
+            DisplayLine& shown = m_lines[static_cast<std::size_t>(line)];
+            shown.blockLength = block.size();
+            shown.blockBreaks = ProcedureBox::breaksIn(block);
         }
         cmdClearProperty_Click();
         cmdCopy[0]->setEnabled(true);
@@ -512,18 +515,21 @@ void PropertyPage::cmdDelProperty_Click() {
         const DisplayLine line = m_lines.at(static_cast<std::size_t>(index));
         const ProcedureBox::Point at = blockStart(index);
         {
-            // Qt would make the next line current and selected; the line is simply gone.
+            // The selection goes first: Qt would make the next line current and selected, and taking
+            // that selection away again, after the removal, makes the view lay out every line at once.
             const QSignalBlocker blocker(lstMember);
-            delete lstMember->takeItem(index);
             lstMember->setCurrentRow(-1);
             lstMember->clearSelection();
+            delete lstMember->takeItem(index);
         }
         m_lines.erase(m_lines.begin() + index);
 
         const std::shared_ptr<clsProperty>& property = line.property;
         if (!property || property->DeleteFlg() == -1)
             return;
-        m_data.Properties().DeleteProperty(property->PropertyName());
+        // By its position, which is the one property behind the line: the look-up by name would
+        // find the same live property, at the cost of a walk through the whole list.
+        m_data.Properties().DeleteProperty(line.position);
         m_index.erase(*property);
 
         const QString block = property->Procedures();

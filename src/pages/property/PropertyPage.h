@@ -55,11 +55,13 @@ public:
     QPlainTextEdit* txtProcedure = nullptr;
 
 private:
-    // One line of lstMember: the property it shows and the size of that property's block in the
-    // procedure box, at the same position. The line knows its property, so that two properties
-    // whose declaration lines differ only in letter case are never taken for one another.
+    // One line of lstMember: the property it shows, its position in the property list, and the size
+    // of its block in the procedure box, at the same position. The line knows its property, so that
+    // two properties whose declaration lines differ only in letter case are never taken for one
+    // another.
     struct DisplayLine {
         std::shared_ptr<clsProperty> property;
+        std::int16_t position = 0;
         qsizetype blockLength = 0;
         qsizetype blockBreaks = 0;
     };
