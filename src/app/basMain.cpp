@@ -4,6 +4,7 @@
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
 #include "common/Guard.h"
+#include "shell/UiFonts.h"
 #include "shell/basFunction.h"
 #include "shell/clsVersion.h"
 #include "shell/frmMain.h"
@@ -39,7 +40,8 @@ private:
 // True when this is the only running instance; the lock then stays held for the run. A lock left
 // by an instance that no longer runs is taken over.
 bool mfn_blnSingleInstance(QLockFile& lock) {
-    // By age alone a lock is never stale: the running instance may have been open for days.
+    // By age alone a lock is never stale: the running instance may have been open for days, and a
+    // file system without native locks could not tell.
     lock.setStaleLockTime(std::chrono::milliseconds::zero());
     if (lock.tryLock(std::chrono::milliseconds::zero()))
         return true;
@@ -80,7 +82,10 @@ int Main(const QString& programDirectory, const QString& lockDirectory) {
         data->DataTypes().LoadDataType();
         // 5.
         version.setFileName(QStringLiteral("SHDocVw.dll"));
-        // 6. From here the window holds the only reference; its close releases the data root.
+        // 6. The desktop's own texts (menus, message boxes) take the Japanese interface face, as
+        // the system font does on the original platform. From here the window holds the only
+        // reference to the data root; its close releases it.
+        QApplication::setFont(UiFonts::proportionalGothic(9));
         window = std::make_unique<frmMain>(data, version);
         data.reset();
         window->show();

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 
 namespace {
@@ -101,11 +102,13 @@ void frmMain::Form_Load() {
             const QSignalBlocker blocker(combo);
             const QString text = combo->currentText();
             const clsDataTypes& catalog = m_data->DataTypes();
+            QStringList names;
             for (std::int16_t position = 0; position < catalog.DataTypeCount(); ++position) {
                 const auto record = catalog.DataType(position);
                 if (record && record->DeleteFlg() != -1)
-                    combo->addItem(record->TypeName());
+                    names << record->TypeName();
             }
+            combo->addItems(names);
             combo->setCurrentIndex(-1);
             combo->setEditText(text);
         }
@@ -180,6 +183,16 @@ void frmMain::WindowProc_Tab(int) {
         }
         gsb_MessageClear();
     });
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The first showing centres the window with its frame, which is known only now.
+    if (!m_centred && !event->spontaneous()) {
+        m_centred = true;
+        const QRect frame = frameGeometry();
+        move(frame.topLeft() + screen()->availableGeometry().center() - frame.center());
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

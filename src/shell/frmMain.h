@@ -41,6 +41,7 @@ public:
     QAction* mnuVer = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -63,4 +64,5 @@ private:
     std::unique_ptr<clsStatusBar> m_statusBar;
     QTabWidget* m_tabStrip = nullptr;
     QMetaObject::Connection m_tabHook;
+    bool m_centred = false;
 };

@@ -1,0 +1,230 @@
+// Start-up to the idle main window, beside a bare Qt window with no children started the same way.
+//
+// Each iteration starts this program afresh as a child process, which runs either the real
+// start-up (single-instance lock, data root over the starter catalog, version probe, main window)
+// or an empty QWidget of the same size. Once its window is exposed and the event loop is about to
+// wait with nothing left to do, the child reports the moment on its standard output and closes the
+// window. The time
+// counted runs from the start of the child to that moment, so both include what every start of the
+// program pays: loading the libraries, the application object, the platform plugin and the font
+// configuration. The children run on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+//
+// The figure that matters is the ratio printed last, of the medians, which a busy machine disturbs
+// less than the means; the target is 1.8 at most. The line also gives the whole runs, closing and
+// ending the process included.
+#include "app/basMain.h"
+#include "shell/frmMain.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const char* const TolvaneMode = "--child-tolvane";
+const char* const BareMode = "--child-bare";
+
+std::int64_t monotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The first time the event loop is about to wait with a visible, exposed window of the given kind,
+// everything the start-up queued has run: reports that moment and closes the window, which ends
+// the event loop.
+template <typename Window> void closeWhenIdle() {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto reported = std::make_shared<bool>(false);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [reported] {
+        if (*reported)
+            return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<Window*>(top);
+            if (window && window->isVisible() && window->windowHandle() &&
+                window->windowHandle()->isExposed()) {
+                *reported = true;
+                std::printf("%lld\n", static_cast<long long>(monotonicNanoseconds()));
+                std::fflush(stdout);
+                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+                return;
+            }
+        }
+    });
+}
+
+int runTolvane(int argc, char** argv) {
+    QApplication application(argc, argv);
+    closeWhenIdle<frmMain>();
+    return basMain::Main(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+}
+
+int runBare(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(575, 421);
+    window.show();
+    closeWhenIdle<QWidget>();
+    return QApplication::exec();
+}
+
+// The program directory with the starter catalog beside it, and a runtime directory for the lock.
+struct Places {
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    bool ready = false;
+
+    Places() {
+        const std::filesystem::path catalog =
+            std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "datatype.dat";
+        ready = program.isValid() && runtime.isValid() &&
+                QFile::copy(QString::fromStdString(catalog.string()),
+                            program.filePath(QStringLiteral("datatype.dat")));
+    }
+};
+
+Places* places = nullptr;
+
+struct Start {
+    double toIdle = 0; // milliseconds
+    double whole = 0;
+};
+
+// Starts a child, reads the moment it went idle, and waits for its end.
+bool spawnChild(const char* mode, Start* start) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string program = places->program.path().toStdString();
+    const std::string runtime = places->runtime.path().toStdString();
+    std::vector<char*> arguments{const_cast<char*>(self.c_str()), const_cast<char*>(mode),
+                                 const_cast<char*>(program.c_str()), const_cast<char*>(runtime.c_str()),
+                                 nullptr};
+    int channel[2];
+    if (pipe(channel) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, channel[0]);
+    pid_t child = 0;
+    const std::int64_t begin = monotonicNanoseconds();
+    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(channel[1]);
+    std::string said;
+    char buffer[64];
+    for (ssize_t got; spawned == 0 && (got = read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0)
+            said.append(buffer, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    close(channel[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    const std::int64_t end = monotonicNanoseconds();
+    const std::int64_t idle = std::atoll(said.c_str());
+    if (idle <= begin)
+        return false;
+    if (start) {
+        start->toIdle = double(idle - begin) / 1e6;
+        start->whole = double(end - begin) / 1e6;
+    }
+    return true;
+}
+
+std::vector<Start> tolvaneStarts;
+std::vector<Start> bareStarts;
+
+void run(benchmark::State& state, const char* mode, std::vector<Start>& starts) {
+    starts.clear();
+    for (auto _ : state) {
+        Start start;
+        if (!spawnChild(mode, &start)) {
+            state.SkipWithError("the child did not start and end cleanly");
+            return;
+        }
+        state.SetIterationTime(start.toIdle / 1000);
+        starts.push_back(start);
+    }
+}
+
+double median(const std::vector<Start>& starts, double Start::*field) {
+    std::vector<double> values;
+    for (const Start& start : starts)
+        values.push_back(start.*field);
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void BM_StartupToIdleMainWindow(benchmark::State& state) {
+    run(state, TolvaneMode, tolvaneStarts);
+}
+
+void BM_StartupToIdleBareWindow(benchmark::State& state) {
+    run(state, BareMode, bareStarts);
+}
+
+} // namespace
+
+BENCHMARK(BM_StartupToIdleBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+BENCHMARK(BM_StartupToIdleMainWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], TolvaneMode) == 0)
+        return runTolvane(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], BareMode) == 0)
+        return runBare(argc, argv);
+
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Places made;
+    if (!made.ready) {
+        std::fprintf(stderr, "cannot prepare the program directory\n");
+        return 1;
+    }
+    places = &made;
+    // Both children find the same private runtime directory.
+    setenv("XDG_RUNTIME_DIR", made.runtime.path().toLocal8Bit().constData(), 1);
+    // One start of each first, so that neither pays for a cold file cache alone.
+    if (!spawnChild(BareMode, nullptr) || !spawnChild(TolvaneMode, nullptr)) {
+        std::fprintf(stderr, "the child program failed\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double tolvane = median(tolvaneStarts, &Start::toIdle);
+    const double bare = median(bareStarts, &Start::toIdle);
+    if (tolvane > 0 && bare > 0) {
+        std::printf(
+            "start-up to the idle window, median of %zu starts each: main window %.1f ms, bare window "
+            "%.1f ms, ratio %.2f (target 1.8 at most)\n",
+            tolvaneStarts.size(), tolvane, bare, tolvane / bare);
+        std::printf("whole runs, closing and ending included: main window %.1f ms, bare window %.1f ms\n",
+                    median(tolvaneStarts, &Start::whole), median(bareStarts, &Start::whole));
+    }
+    return 0;
+}

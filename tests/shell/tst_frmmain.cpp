@@ -1,0 +1,516 @@
+#include "app/clsConsoleData.h"
+#include "pages/datatype/DataTypePage.h"
+#include "pages/property/PropertyPage.h"
+#include "shell/CommandButton.h"
+#include "shell/FieldEvents.h"
+#include "shell/Twips.h"
+#include "shell/UiFonts.h"
+#include "shell/basFunction.h"
+#include "shell/clsVersion.h"
+#include "shell/frmMain.h"
+#include "support/Recorders.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A catalog file of three types and the parameter name vValue.
+const QByteArray CatalogFile = QByteArrayLiteral("[Parameter]\r\nParameter=vValue\r\n"
+                                                 "[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"
+                                                 "[1]\r\nType=Long\r\nPrefix=lng\r\nIsObject=0\r\n"
+                                                 "[2]\r\nType=Object\r\nPrefix=obj\r\nIsObject=1\r\n");
+
+// The main window over a data root whose file lies in a temporary directory. The fixture gives the
+// window the only reference to the data root and keeps a weak one to see it go.
+class Window {
+public:
+    explicit Window(std::int16_t major = 6, const std::function<void(clsDataTypes&)>& prepare = {})
+        : version(major, 0, 0, 0) {
+        QFile file(dir.filePath(u"datatype.dat"_s));
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly) ||
+            file.write(CatalogFile) != CatalogFile.size())
+            return;
+        file.close();
+        auto data = std::make_shared<clsConsoleData>();
+        data->DataTypes().setDataFilePath(dir.path() + u'/');
+        if (prepare)
+            prepare(data->DataTypes());
+        root = data;
+        window = std::make_unique<frmMain>(std::move(data), version);
+    }
+
+    bool show() {
+        if (!window)
+            return false;
+        window->show();
+        return activate();
+    }
+
+    // After a modal box the offscreen platform leaves no window active.
+    bool activate() {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    QTabBar* tabs() const { return window->findChild<QTabBar*>(); }
+    QStatusBar* statusBar() const { return window->findChild<QStatusBar*>(); }
+    QString status() const { return statusBar() ? statusBar()->currentMessage() : u"<no status bar>"_s; }
+    QWidget* client() const { return window->centralWidget(); }
+    // A control's place in the client area.
+    QRect inClient(const QWidget* widget) const {
+        return {widget->mapTo(client(), QPoint(0, 0)), widget->size()};
+    }
+    void clickTab(int index) const {
+        QTest::mouseClick(tabs(), Qt::LeftButton, {}, tabs()->tabRect(index).center());
+    }
+
+    QTemporaryDir dir;
+    clsVersion version;
+    std::weak_ptr<clsConsoleData> root;
+    std::unique_ptr<frmMain> window;
+};
+
+QRect pagePlace(int pageLeft, int pageTop, int left, int top, int width, int height) {
+    return Twips::rect(pageLeft + left, pageTop + top, width, height);
+}
+} // namespace
+
+class tst_frmmain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowFrame();
+    void panelsAndTabStrip();
+    void controlsLieAtTheirPlacesInTheClientArea_data();
+    void controlsLieAtTheirPlacesInTheClientArea();
+    void menus();
+    void loadFillsTheTypeComboFromTheCatalog_data();
+    void loadFillsTheTypeComboFromTheCatalog();
+    void loadLimitsTheEntryFields_data();
+    void loadLimitsTheEntryFields();
+    void loadSetsTabStopsAndCaptions();
+
+    void switchingPages();
+    void clickingTheSelectedTabChangesNothing();
+
+    void statusBarOnlyAboveMajorTwo_data();
+    void statusBarOnlyAboveMajorTwo();
+    void messagesInStatusBarMode();
+    void messagesInMessageBoxMode();
+
+    void closingReleasesTheDataRoot_data();
+    void closingReleasesTheDataRoot();
+    void closingWithTheFocusInAFieldRunsNoHandler();
+    void destroyedOpenWindowReleasesEverything();
+
+private:
+    std::unique_ptr<ErrorRecorder> m_errors;
+    std::unique_ptr<MessageBoxRecorder> m_boxes;
+};
+
+void tst_frmmain::init() {
+    m_errors = std::make_unique<ErrorRecorder>();
+    m_boxes = std::make_unique<MessageBoxRecorder>();
+}
+
+void tst_frmmain::cleanup() {
+    m_boxes.reset();
+    m_errors.reset();
+}
+
+void tst_frmmain::windowFrame() {
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    QCOMPARE(window.windowTitle(), u"Tolvane"_s);
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QCOMPARE(window.size(), window.minimumSize());
+
+    // The client area below the menu bar: 8625 x 6045 twips.
+    QCOMPARE(w.client()->size(), QSize(575, 403));
+    QCOMPARE(w.client()->y(), window.menuBar()->geometry().bottom() + 1);
+    QCOMPARE(window.height(), window.menuBar()->height() + 403);
+
+    const QPoint screenCentre = window.screen()->availableGeometry().center();
+    QVERIFY2((window.frameGeometry().center() - screenCentre).manhattanLength() <= 2,
+             "centred on the screen");
+    QCOMPARE(window.font().family(), UiFonts::gothic(9).family());
+    QCOMPARE(window.font().pointSizeF(), 9.0);
+    QVERIFY(m_errors->errors.isEmpty());
+}
+
+void tst_frmmain::panelsAndTabStrip() {
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    QCOMPARE(window.pctTab->objectName(), u"pctTab"_s);
+    QCOMPARE(w.inClient(window.pctTab), Twips::rect(90, 90, 8430, 5640));
+    QCOMPARE(w.inClient(window.pctMain), Twips::rect(180, 405, 8205, 5115));
+    QCOMPARE(w.inClient(window.pctDataType), Twips::rect(675, 630, 6990, 4245));
+    QCOMPARE(window.pctDataType->font().family(), UiFonts::proportionalGothic(9).family());
+
+    // The strip fills its panel; its tabs end above the pages, which lie over its display area.
+    auto* strip = window.pctTab->findChild<QTabWidget*>();
+    QVERIFY(strip);
+    QCOMPARE(strip->geometry(), window.pctTab->rect());
+    QTabBar* tabs = w.tabs();
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), u"プロパティ作成"_s);
+    QCOMPARE(tabs->tabText(1), u"データ型設定"_s);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(tabs->mapTo(w.client(), tabs->rect().bottomLeft()).y() < w.inClient(window.pctMain).top());
+    const QPoint overPage = w.inClient(window.pctMain).center();
+    QWidget* topmost = w.client()->childAt(overPage);
+    QVERIFY(topmost && (topmost == window.pctMain || window.pctMain->isAncestorOf(topmost)));
+    QVERIFY(tabs->focusPolicy() == Qt::NoFocus);
+
+    QVERIFY(window.pctMain->isVisible());
+    QVERIFY(!window.pctDataType->isVisible());
+    QCOMPARE(QApplication::focusWidget(), window.pctMain->txtPropertyName);
+}
+
+void tst_frmmain::controlsLieAtTheirPlacesInTheClientArea_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("enabled");
+    // Twips of the property page from 180, 405 and of the data type page from 675, 630.
+    QTest::newRow("txtPropertyName") << 0 << u"txtPropertyName"_s << pagePlace(180, 405, 195, 600, 2175, 300)
+                                     << true;
+    QTest::newRow("cmdCopy(0)") << 0 << u"cmdCopy_0"_s << pagePlace(180, 405, 6640, 180, 1050, 405) << false;
+    QTest::newRow("txtProcedure") << 0 << u"txtProcedure"_s << pagePlace(180, 405, 2580, 3015, 5130, 1935)
+                                  << true;
+    QTest::newRow("txtDataTypeName") << 1 << u"txtDataTypeName"_s << pagePlace(675, 630, 270, 345, 2430, 300)
+                                     << true;
+    QTest::newRow("cmdDelType") << 1 << u"cmdDelType"_s << pagePlace(675, 630, 5890, 2275, 315, 315) << false;
+    QTest::newRow("txtParameter") << 1 << u"txtParameter"_s << pagePlace(675, 630, 240, 3450, 2430, 300)
+                                  << true;
+}
+
+void tst_frmmain::controlsLieAtTheirPlacesInTheClientArea() {
+    QFETCH(int, page);
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(bool, enabled);
+    Window w;
+    QVERIFY(w.show());
+    QWidget* panel = page == 0 ? static_cast<QWidget*>(w.window->pctMain) : w.window->pctDataType;
+    auto* control = panel->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(w.inClient(control), place);
+    QCOMPARE(control->isEnabled(), enabled);
+}
+
+void tst_frmmain::menus() {
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    const QList<QAction*> bar = window.menuBar()->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar[0]->menu(), window.mnuFile);
+    QCOMPARE(bar[1]->menu(), window.mnuHelp);
+    QCOMPARE(window.mnuFile->title(), u"ファイル(&F)"_s);
+    QCOMPARE(window.mnuFile->objectName(), u"mnuFile"_s);
+    QCOMPARE(window.mnuFile->actions(), QList<QAction*>{window.mnuQuit});
+    QCOMPARE(window.mnuQuit->text(), u"終了(&X)"_s);
+    QCOMPARE(window.mnuQuit->objectName(), u"mnuQuit"_s);
+    QCOMPARE(window.mnuHelp->title(), u"ヘルプ(&H)"_s);
+    QCOMPARE(window.mnuHelp->objectName(), u"mnuHelp"_s);
+    QCOMPARE(window.mnuHelp->actions(), QList<QAction*>{window.mnuVer});
+    QCOMPARE(window.mnuVer->text(), u"バージョン情報(&V)"_s);
+    QCOMPARE(window.mnuVer->objectName(), u"mnuVer"_s);
+}
+
+void tst_frmmain::loadFillsTheTypeComboFromTheCatalog_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("deleteFlags");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("catalog order") << QStringList{u"Long"_s, u"String"_s, u"Object"_s} << QList<int>{0, 0, 0}
+                                   << QStringList{u"Long"_s, u"String"_s, u"Object"_s};
+    QTest::newRow("a marked record is left out, any other flag listed")
+        << QStringList{u"Long"_s, u"Gone"_s, u"Odd"_s, u"String"_s} << QList<int>{0, -1, 1, 0}
+        << QStringList{u"Long"_s, u"Odd"_s, u"String"_s};
+    QTest::newRow("empty catalog") << QStringList() << QList<int>() << QStringList();
+}
+
+void tst_frmmain::loadFillsTheTypeComboFromTheCatalog() {
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, deleteFlags);
+    QFETCH(QStringList, listed);
+    // The catalog as it stands when the window loads; the data type page reloads the file later.
+    Window w(6, [&](clsDataTypes& catalog) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            catalog.AddDataType();
+            const auto record = catalog.DataType(static_cast<std::int32_t>(i));
+            record->setTypeName(names[i]);
+            record->setDeleteFlg(static_cast<std::int16_t>(deleteFlags[i]));
+        }
+    });
+    QVERIFY(w.show());
+    QComboBox* combo = w.window->pctMain->cmbDataType;
+
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    QCOMPARE(items, listed);
+    // Filling the list puts nothing into the field.
+    QCOMPARE(combo->currentText(), QString());
+    QCOMPARE(combo->currentIndex(), -1);
+}
+
+void tst_frmmain::loadLimitsTheEntryFields_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("txtPropertyName") << 0 << u"txtPropertyName"_s << 20;
+    QTest::newRow("cmbDataType") << 0 << u"cmbDataType"_s << 20;
+    QTest::newRow("txtMemberName") << 0 << u"txtMemberName"_s << 20;
+    QTest::newRow("txtDataTypeName") << 1 << u"txtDataTypeName"_s << 20;
+    QTest::newRow("txtPrefix") << 1 << u"txtPrefix"_s << 10;
+    QTest::newRow("txtParameter") << 1 << u"txtParameter"_s << 10;
+}
+
+void tst_frmmain::loadLimitsTheEntryFields() {
+    QFETCH(int, page);
+    QFETCH(QString, name);
+    QFETCH(int, limit);
+    Window w;
+    QVERIFY(w.show());
+    if (page == 1)
+        w.clickTab(1);
+    QWidget* panel = page == 0 ? static_cast<QWidget*>(w.window->pctMain) : w.window->pctDataType;
+    auto* field = panel->findChild<QWidget*>(name);
+    QVERIFY(field);
+    QLineEdit* edit = qobject_cast<QLineEdit*>(field);
+    if (auto* combo = qobject_cast<QComboBox*>(field))
+        edit = combo->lineEdit();
+    QVERIFY(edit);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+
+    for (int i = 0; i <= limit; ++i)
+        QTest::keyClick(edit, 'x');
+    QCOMPARE(edit->text(), QString(limit, u'x'));
+    // Double-byte characters count two.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    for (int i = 0; i <= limit / 2; ++i)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, u"型"_s, Qt::NoModifier);
+    QCOMPARE(edit->text(), QString(limit / 2, u'型'));
+}
+
+void tst_frmmain::loadSetsTabStopsAndCaptions() {
+    Window w;
+    QVERIFY(w.show());
+    QPlainTextEdit* procedure = w.window->pctMain->txtProcedure;
+    const qreal expected = basFunction::tabStopUnits(8, basFunction::dialogBaseUnit()) *
+                           QFontMetricsF(procedure->font()).averageCharWidth() / 4;
+    QCOMPARE(procedure->tabStopDistance(), expected);
+    QCOMPARE(w.window->pctMain->cmdEntryProperty->text(), u"追加(&E)"_s);
+    QCOMPARE(w.window->pctDataType->cmdEntryType->text(), u"追加(&E)"_s);
+}
+
+void tst_frmmain::switchingPages() {
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    window.msb_ShowMessage(u"保存処理が終了しました。"_s, u"確認"_s, 64);
+    QVERIFY(!w.status().isEmpty());
+
+    w.clickTab(1);
+    QVERIFY(window.pctDataType->isVisible());
+    QVERIFY(!window.pctMain->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), window.pctDataType->txtDataTypeName);
+    QCOMPARE(w.status(), QString());
+    QCOMPARE(w.tabs()->currentIndex(), 1);
+
+    window.msb_ShowMessage(u"データ型名が入力されていません。"_s, u"注意"_s, 48);
+    w.clickTab(0);
+    QVERIFY(window.pctMain->isVisible());
+    QVERIFY(!window.pctDataType->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), window.pctMain->txtPropertyName);
+    QCOMPARE(w.status(), QString());
+    QVERIFY(m_errors->errors.isEmpty());
+    QVERIFY(m_boxes->boxes.isEmpty());
+}
+
+void tst_frmmain::clickingTheSelectedTabChangesNothing() {
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    window.pctMain->txtMemberName->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), window.pctMain->txtMemberName);
+    window.msb_ShowMessage(u"プロパティ名が入力されていません。"_s, u"注意"_s, 48);
+
+    w.clickTab(0);
+
+    QCOMPARE(w.status(), u"注意 : プロパティ名が入力されていません。"_s);
+    QCOMPARE(QApplication::focusWidget(), window.pctMain->txtMemberName);
+    QVERIFY(window.pctMain->isVisible());
+    QVERIFY(!window.pctDataType->isVisible());
+}
+
+void tst_frmmain::statusBarOnlyAboveMajorTwo_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<bool>("statusBar");
+    QTest::newRow("0: probed library missing") << 0 << false;
+    QTest::newRow("2") << 2 << false;
+    QTest::newRow("3") << 3 << true;
+    QTest::newRow("4") << 4 << true;
+    QTest::newRow("6") << 6 << true;
+}
+
+void tst_frmmain::statusBarOnlyAboveMajorTwo() {
+    QFETCH(int, major);
+    QFETCH(bool, statusBar);
+    Window w(static_cast<std::int16_t>(major));
+    QVERIFY(w.show());
+    QCOMPARE(w.statusBar() != nullptr, statusBar);
+    if (!statusBar)
+        return;
+    // Inside the client area, along its bottom edge, across its full width.
+    QStatusBar* bar = w.statusBar();
+    QCOMPARE(bar->parentWidget(), w.client());
+    QCOMPARE(bar->geometry().bottom(), w.client()->height() - 1);
+    QCOMPARE(bar->geometry().left(), 0);
+    QCOMPARE(bar->width(), w.client()->width());
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->property("UID").toInt(), 1);
+    QCOMPARE(w.window->height(), w.window->menuBar()->height() + 403);
+}
+
+void tst_frmmain::messagesInStatusBarMode() {
+    Window w(3);
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+
+    window.msb_ShowMessage(u"保存処理が終了しました。"_s, u"確認"_s, 64);
+    QCOMPARE(w.status(), u"確認 : 保存処理が終了しました。"_s);
+
+    window.msb_ShowMessage(QString(), u"注意"_s, 48);
+    QCOMPARE(w.status(), QString());
+
+    window.msb_ShowMessage(u"データ型名が入力されていません。"_s, u"注意"_s, 48);
+    window.gsb_MessageClear();
+    QCOMPARE(w.status(), QString());
+    QVERIFY(m_boxes->boxes.isEmpty());
+    QVERIFY(m_errors->errors.isEmpty());
+}
+
+void tst_frmmain::messagesInMessageBoxMode() {
+    Window w(2);
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+
+    window.msb_ShowMessage(u"保存処理が終了しました。"_s, u"確認"_s, 64);
+    window.msb_ShowMessage(u"データ型名が入力されていません。"_s, u"注意"_s, 48);
+    window.msb_ShowMessage(QString(), u"注意"_s, 48);
+    window.gsb_MessageClear();
+
+    QCOMPARE(m_boxes->boxes.size(), 2);
+    QCOMPARE(m_boxes->boxes[0].text, u"保存処理が終了しました。"_s);
+    QCOMPARE(m_boxes->boxes[0].caption, u"確認"_s);
+    QCOMPARE(m_boxes->boxes[0].style, 64);
+    QCOMPARE(m_boxes->boxes[1].text, u"データ型名が入力されていません。"_s);
+    QCOMPARE(m_boxes->boxes[1].caption, u"注意"_s);
+    QCOMPARE(m_boxes->boxes[1].style, 48);
+    QVERIFY(!w.statusBar());
+    QVERIFY(m_errors->errors.isEmpty());
+}
+
+void tst_frmmain::closingReleasesTheDataRoot_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close box") << u"close box"_s;
+    QTest::newRow("終了(&X) by its access keys") << u"menu"_s;
+    QTest::newRow("system menu: the window system asks it to close") << u"window system"_s;
+}
+
+void tst_frmmain::closingReleasesTheDataRoot() {
+    QFETCH(QString, how);
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    QVERIFY(!w.root.expired());
+
+    if (how == u"close box") {
+        window.close();
+    } else if (how == u"menu") {
+        QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(window.mnuFile->isVisible());
+        QTest::keyClick(window.mnuFile, Qt::Key_X);
+    } else {
+        window.windowHandle()->close();
+    }
+
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(w.root.expired());
+    QCOMPARE(window.ConsoleData(), nullptr);
+    QCOMPARE(window.pctMain, nullptr);
+    QCOMPARE(window.pctDataType, nullptr);
+    QVERIFY(window.findChildren<PropertyPage*>().isEmpty());
+    QVERIFY(window.findChildren<DataTypePage*>().isEmpty());
+    QVERIFY(m_errors->errors.isEmpty());
+}
+
+void tst_frmmain::closingWithTheFocusInAFieldRunsNoHandler() {
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    // A field whose leaving step would reach the data root; the close must not run it.
+    QLineEdit* field = window.pctMain->txtMemberName;
+    int leavingSteps = 0;
+    FieldEvents::of(field).onValidate([&] { ++leavingSteps; });
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, "mValue");
+
+    window.close();
+
+    QCOMPARE(leavingSteps, 0);
+    QVERIFY(w.root.expired());
+    QVERIFY(m_errors->errors.isEmpty());
+    QVERIFY(m_boxes->boxes.isEmpty());
+}
+
+void tst_frmmain::destroyedOpenWindowReleasesEverything() {
+    Window w;
+    QVERIFY(w.show());
+    QLineEdit* field = w.window->pctMain->txtPropertyName;
+    int leavingSteps = 0;
+    FieldEvents::of(field).onValidate([&] { ++leavingSteps; });
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, "Name");
+
+    w.window.reset();
+
+    QCOMPARE(leavingSteps, 0);
+    QVERIFY(w.root.expired());
+    QVERIFY(m_errors->errors.isEmpty());
+}
+
+QTEST_MAIN(tst_frmmain)
+#include "tst_frmmain.moc"
