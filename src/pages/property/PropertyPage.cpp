@@ -188,6 +188,8 @@ void PropertyPage::createControls() {
 
     labelFor(lblPropertyName, txtPropertyName);
     labelFor(lblDataType, cmbDataType);
+    // The typing happens in the combo's own line edit, which a screen reader announces by itself.
+    cmbDataType->lineEdit()->setAccessibleName(lblDataType->text());
     labelFor(lblMemberName, txtMemberName);
     // One caption for the three boxes: the label points at the first, each box keeps its own name.
     lblProcedure->setBuddy(chkLet);

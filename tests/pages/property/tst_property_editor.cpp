@@ -188,6 +188,7 @@ void TestPropertyEditor::labelsAndAccessibleNames() {
         QCOMPARE(caption->buddy(), field);
         QCOMPARE(field->accessibleName(), caption->text());
     }
+    QCOMPARE(f.typeField()->lineEdit()->accessibleName(), u"データ型"_qs);
     QCOMPARE(f.find<QLabel>(u"lblProcedure"_qs)->buddy(), f.box(u"chkLet"_qs));
 
     const QList<std::pair<QString, QString>> buttons{{u"cmdEntryProperty"_qs, u"追加(E)"_qs},
