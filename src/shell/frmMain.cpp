@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "CommandButton.h"
 #include "DesktopHooks.h"
 #include "FieldEvents.h"
 #include "TabStrip.h"
@@ -13,7 +14,6 @@
 #include "frmAbout.h"
 #include "pages/datatype/DataTypePage.h"
 #include "pages/property/PropertyPage.h"
-#include "shell/CommandButton.h"
 
 #include <QAction>
 #include <QCloseEvent>
