@@ -67,23 +67,22 @@ int Main(const QString& programDirectory, const QString& lockDirectory) {
     bool refused = false;
 
     const bool started = guarded(QStringLiteral("Main"), false, [&] {
-        // 1. Another instance runs: end at once, nothing read or created.
+        // Another instance runs: end at once, nothing read or created.
         if (!mfn_blnSingleInstance(lock)) {
             refused = true;
             return false;
         }
-        // 2.
+        // The program's directory, with one trailing separator.
         QString directory = programDirectory;
         if (!directory.endsWith(u'/'))
             directory += u'/';
-        // 3. and 4. The load's result is not looked at: start-up goes on whatever it found.
+        // The load's result is not looked at: start-up goes on whatever it found.
         data = std::make_shared<clsConsoleData>();
         data->DataTypes().setDataFilePath(directory);
         data->DataTypes().LoadDataType();
-        // 5.
         version.setFileName(QStringLiteral("SHDocVw.dll"));
-        // 6. The desktop's own texts (menus, message boxes) take the Japanese interface face, as
-        // the system font does on the original platform. From here the window holds the only
+        // Menus and message boxes take the Japanese interface face rather than a Latin default
+        // that would have to fall back for every character. From here the window holds the only
         // reference to the data root; its close releases it.
         QApplication::setFont(UiFonts::proportionalGothic(9));
         window = std::make_unique<frmMain>(data, version);

@@ -5,8 +5,8 @@
 
 class QLineEdit;
 
-// Limits what the user types or pastes into one line edit to a number of code page 932 bytes, as
-// the original platform's edit controls count: a half-width character 1, a double-byte one 2.
+// Limits what the user types or pastes into one line edit to a number of code page 932 bytes: a
+// half-width character counts 1, a double-byte one 2.
 // A typed character that does not fit, or has no code page 932 form, is refused; a longer insertion
 // (a paste, an input method's commit) keeps what fits, cut at a character boundary. Text that the
 // program sets is never cut; a text that is already too long may be shortened but not added to.

@@ -94,7 +94,7 @@ void frmMain::createMenus() {
 
 void frmMain::Form_Load() {
     guarded(QStringLiteral("Form_Load"), [this] {
-        // 1. The property page's type list, in catalog order, marked records left out.
+        // The property page's type list, in catalog order, marked records left out.
         {
             QComboBox* combo = pctMain->cmbDataType;
             // Filling a list raises no events, and leaves the field's text alone (a Qt combo would
@@ -112,28 +112,25 @@ void frmMain::Form_Load() {
             combo->setCurrentIndex(-1);
             combo->setEditText(text);
         }
-        // 2. and 3.
+        // Tab stops for the procedure text, byte limits for the property fields.
         basFunction::gsb_SetTabStops(pctMain->txtProcedure, 8);
         basFunction::gsb_MaxByteLength(pctMain->txtPropertyName, 20);
         basFunction::gsb_MaxByteLength(pctMain->cmbDataType, 20);
         basFunction::gsb_MaxByteLength(pctMain->txtMemberName, 20);
-        // 4.
         pctMain->cmdEntryProperty->setText(QStringLiteral("追加(&E)"));
-        // 5. and 6.
         gfn_blnTabInit(pctTab);
         gsb_TabHook(pctTab);
-        // 7. The message line is a status bar only where the version probe allows it.
+        // The message line is a status bar only where the version probe allows it.
         if (m_version.Major() > 2) {
             m_statusBar = std::make_unique<clsStatusBar>();
             m_statusBar->setUID(1);
             m_statusBar->CreateStatusBar(centralWidget());
         }
-        // 8. and 9.
         basFunction::gsb_MaxByteLength(pctDataType->txtDataTypeName, 20);
         basFunction::gsb_MaxByteLength(pctDataType->txtPrefix, 10);
         basFunction::gsb_MaxByteLength(pctDataType->txtParameter, 10);
         pctDataType->cmdEntryType->setText(QStringLiteral("追加(&E)"));
-        // 10. The data type page fills itself from the file; the load ends whatever it finds.
+        // The data type page fills itself from the file; the load ends whatever it finds.
         pctDataType->mfn_UndoType();
     });
 }
