@@ -176,9 +176,11 @@ namespace {
 // as much as writing the file.
 class NameKey {
 public:
-    explicit NameKey(const QString& name) : m_name(name), m_ascii(isAscii(name)) {}
+    explicit NameKey(const QString& name) : m_name(name), m_ascii(isAscii(name)), m_hash(upperHash()) {}
 
     friend bool operator==(const NameKey& a, const NameKey& b) {
+        if (a.m_hash != b.m_hash)
+            return false;
         if (!a.m_ascii || !b.m_ascii)
             return a.m_name.toUpper() == b.m_name.toUpper();
         if (a.m_name.size() != b.m_name.size())
@@ -190,17 +192,13 @@ public:
         return true;
     }
 
-    // Over the upper-case characters either way, so that equal keys hash alike.
     friend size_t qHash(const NameKey& key, size_t seed) {
-        size_t hash = seed ^ 14695981039346656037ULL;
-        auto mix = [&hash](char16_t character) { hash = (hash ^ character) * 1099511628211ULL; };
-        if (key.m_ascii) {
-            for (const QChar character : key.m_name)
-                mix(asciiUpper(character.unicode()));
-        } else {
-            for (const QChar character : key.m_name.toUpper())
-                mix(character.unicode());
-        }
+        // The table takes its buckets from the low bits, which the multiplications of the character
+        // hash fill poorly.
+        size_t hash = key.m_hash ^ seed;
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 33;
         return hash;
     }
 
@@ -214,8 +212,23 @@ private:
                                                       : character;
     }
 
+    // Over the upper-case characters either way, so that equal keys hash alike.
+    size_t upperHash() const {
+        size_t hash = 14695981039346656037ULL;
+        auto mix = [&hash](char16_t character) { hash = (hash ^ character) * 1099511628211ULL; };
+        if (m_ascii) {
+            for (const QChar character : m_name)
+                mix(asciiUpper(character.unicode()));
+        } else {
+            for (const QChar character : m_name.toUpper())
+                mix(character.unicode());
+        }
+        return hash;
+    }
+
     QString m_name;
     bool m_ascii;
+    size_t m_hash;
 };
 
 // Trims the field in place and gives the trimmed text.
