@@ -2,7 +2,22 @@
 
 #include <QShortcutEvent>
 
-CommandButton::CommandButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
+namespace {
+QString spokenCaption(const QString& caption) {
+    return QString(caption).remove(u'&');
+}
+} // namespace
+
+CommandButton::CommandButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    setAccessibleName(spokenCaption(caption));
+}
+
+void CommandButton::setCaption(const QString& caption) {
+    setText(caption);
+    const QString spoken = spokenCaption(caption);
+    if (accessibleName() != spoken)
+        setAccessibleName(spoken);
+}
 
 bool CommandButton::event(QEvent* event) {
     if (event->type() == QEvent::Shortcut) {

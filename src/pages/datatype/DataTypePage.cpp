@@ -3,8 +3,8 @@
 #include "app/clsConsoleData.h"
 #include "common/Guard.h"
 #include "common/NamingRule.h"
-#include "common/TextRules.h"
 #include "shell/CommandButton.h"
+#include "shell/EntryField.h"
 #include "shell/FieldEvents.h"
 #include "shell/ListBox.h"
 #include "shell/MessageLine.h"
@@ -27,16 +27,7 @@
 
 namespace {
 
-const QString AddCaption = QStringLiteral("追加(&E)");
-const QString UpdateCaption = QStringLiteral("更新(&E)");
-const QString NotEntered = QStringLiteral("が入力されていません。");
-const QString NotValid = QStringLiteral("を正しく入力してください。");
 const QString SaveFailed = QStringLiteral("データ保存処理に失敗しました");
-
-// A screen reader names a button by its caption as read aloud, without the access key marker.
-QString spokenCaption(const QString& caption) {
-    return QString(caption).remove(u'&');
-}
 
 template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& geometry) {
     widget->setObjectName(name);
@@ -45,9 +36,7 @@ template <typename Widget> Widget* place(Widget* widget, const QString& name, co
 }
 
 CommandButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
-    auto* result = place(new CommandButton(caption, parent), name, geometry);
-    result->setAccessibleName(spokenCaption(caption));
-    return result;
+    return place(new CommandButton(caption, parent), name, geometry);
 }
 
 QLabel* label(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
@@ -62,11 +51,6 @@ QWidget* rule(QWidget* parent, const QString& name, const QColor& colour, const 
     line->setPalette(palette);
     line->setAutoFillBackground(true);
     return line;
-}
-
-void labelFor(QLabel* caption, QWidget* field) {
-    caption->setBuddy(field);
-    field->setAccessibleName(caption->text());
 }
 
 } // namespace
@@ -98,7 +82,8 @@ void DataTypePage::createControls() {
     chkIsObject = place(new QCheckBox(QStringLiteral("オブジェクト"), this), QStringLiteral("chkIsObject"),
                         rect(270, 1425, 1575, 315));
     chkIsObject->setAccessibleName(chkIsObject->text());
-    cmdEntryType = button(this, QStringLiteral("cmdEntryType"), AddCaption, rect(270, 2190, 1220, 375));
+    cmdEntryType = button(this, QStringLiteral("cmdEntryType"), EntryField::AddCaption.toString(),
+                          rect(270, 2190, 1220, 375));
     cmdClearType = button(this, QStringLiteral("cmdClearType"), QStringLiteral("クリア(&C)"),
                           rect(1470, 2190, 1220, 375));
 
@@ -135,10 +120,10 @@ void DataTypePage::createControls() {
     txtDataTypeName->setAttribute(Qt::WA_InputMethodEnabled, false);
     txtPrefix->setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    labelFor(lblDataTypeName, txtDataTypeName);
-    labelFor(lblPrefix, txtPrefix);
-    labelFor(lblParameter, txtParameter);
-    labelFor(Label3, lstDataType);
+    EntryField::labelFor(lblDataTypeName, txtDataTypeName);
+    EntryField::labelFor(lblPrefix, txtPrefix);
+    EntryField::labelFor(lblParameter, txtParameter);
+    EntryField::labelFor(Label3, lstDataType);
 
     const QList<QWidget*> order{txtDataTypeName, txtPrefix,      chkIsObject,    cmdEntryType,
                                 cmdClearType,    txtParameter,   cmdSaveType,    cmdUndoType,
@@ -163,11 +148,6 @@ void DataTypePage::bindEvents() {
     connect(cmdSaveType, &QPushButton::clicked, this, [this] { cmdSaveType_Click(); });
     connect(cmdUndoType, &QPushButton::clicked, this, [this] { cmdUndoType_Click(); });
     connect(lstDataType, &ListBox::Click, this, [this] { lstDataType_Click(); });
-}
-
-void DataTypePage::setEntryCaption(const QString& caption) {
-    cmdEntryType->setText(caption);
-    cmdEntryType->setAccessibleName(spokenCaption(caption));
 }
 
 namespace {
@@ -231,19 +211,17 @@ private:
     size_t m_hash;
 };
 
-// Trims the field in place and gives the trimmed text.
-QString trimField(QLineEdit* field) {
-    const QString trimmed = TextRules::trimBlanks(field->text());
-    if (trimmed != field->text())
-        field->setText(trimmed);
-    return trimmed;
+// The names of the catalog's records, in their order.
+QStringList typeNames(clsDataTypes& types) {
+    QStringList names;
+    names.reserve(types.DataTypeCount());
+    for (std::int32_t position = 0; position < types.DataTypeCount(); ++position) {
+        if (const auto record = types.DataType(position))
+            names.append(record->TypeName());
+    }
+    return names;
 }
 } // namespace
-
-void DataTypePage::rejectEntry(QLabel* caption, const QString& tail, QLineEdit* field) {
-    m_messages.msb_ShowMessage(caption->text() + tail, QStringLiteral("注意"), 48);
-    field->setFocus();
-}
 
 // --- entry checks ---
 
@@ -253,42 +231,19 @@ bool DataTypePage::mfn_blnEntryCheckDataType() {
         if (m_version.Major() >= 5)
             rule.emplace();
 
-        const QString name = trimField(txtDataTypeName);
-        if (name.isEmpty()) {
-            rejectEntry(lblDataTypeName, NotEntered, txtDataTypeName);
+        const NamingRule* const check = rule ? &*rule : nullptr;
+
+        if (!EntryField::checkName(m_messages, lblDataTypeName, txtDataTypeName, check))
             return false;
-        }
-        if (rule && !rule->Test(name)) {
-            rejectEntry(lblDataTypeName, NotValid, txtDataTypeName);
-            return false;
-        }
-        const QString prefix = trimField(txtPrefix);
-        if (prefix.isEmpty()) {
-            rejectEntry(lblPrefix, NotEntered, txtPrefix);
-            return false;
-        }
-        if (rule && !rule->Test(prefix)) {
-            rejectEntry(lblPrefix, NotValid, txtPrefix);
-            return false;
-        }
-        return true;
+        return EntryField::checkName(m_messages, lblPrefix, txtPrefix, check).has_value();
     });
 }
 
 bool DataTypePage::mfn_blnEntryCheckDataFile() {
     return guarded(QStringLiteral("mfn_blnEntryCheckDataFile"), false, [this] {
-        const QString parameter = trimField(txtParameter);
-        if (parameter.isEmpty()) {
-            rejectEntry(lblParameter, NotEntered, txtParameter);
-            return false;
-        }
         // The parameter name goes into generated code whatever the platform, so the rule always applies.
         const NamingRule rule;
-        if (!rule.Test(parameter)) {
-            rejectEntry(lblParameter, NotValid, txtParameter);
-            return false;
-        }
-        return true;
+        return EntryField::checkName(m_messages, lblParameter, txtParameter, &rule).has_value();
     });
 }
 
@@ -303,7 +258,7 @@ void DataTypePage::txtPrefix_GotFocus() {
 }
 
 void DataTypePage::txtPrefix_Validate() {
-    trimField(txtPrefix);
+    EntryField::trimField(txtPrefix);
 }
 
 // --- commands on the catalog in memory ---
@@ -340,19 +295,20 @@ void DataTypePage::cmdEntryType_Click() {
 void DataTypePage::msb_ShowDataType(const std::shared_ptr<clsDataType>& record) {
     guarded(QStringLiteral("msb_ShowDataType"), [&] {
         if (!record) {
-            setEntryCaption(AddCaption);
+            cmdEntryType->setCaption(EntryField::AddCaption.toString());
             return;
         }
         txtDataTypeName->setText(record->TypeName());
         txtPrefix->setText(record->Prefix());
         chkIsObject->setChecked(record->IsObject() == 1);
-        setEntryCaption(UpdateCaption);
+        cmdEntryType->setCaption(EntryField::UpdateCaption.toString());
     });
 }
 
 void DataTypePage::txtDataTypeName_Validate() {
     guarded(QStringLiteral("txtDataTypeName_Validate"), [this] {
-        const std::shared_ptr<clsDataType> record = catalog().DataType(trimField(txtDataTypeName));
+        const std::shared_ptr<clsDataType> record =
+            catalog().DataType(EntryField::trimField(txtDataTypeName));
         msb_ShowDataType(record);
         basFunction::gfn_blnSelectList(lstDataType, record ? record->TypeName() : QString(), -1);
     });
@@ -363,7 +319,7 @@ void DataTypePage::lstDataType_Click() {
         m_messages.msb_ShowMessage(QString(), QString(), 0);
         const int index = lstDataType->ListIndex();
         if (index < 0) {
-            setEntryCaption(AddCaption);
+            cmdEntryType->setCaption(EntryField::AddCaption.toString());
             return;
         }
         msb_ShowDataType(catalog().DataType(lstDataType->item(index)->text()));
@@ -393,7 +349,7 @@ void DataTypePage::cmdClearType_Click() {
         txtDataTypeName->clear();
         txtPrefix->clear();
         chkIsObject->setChecked(false);
-        setEntryCaption(AddCaption);
+        cmdEntryType->setCaption(EntryField::AddCaption.toString());
         lstDataType->setListIndex(-1);
         for (CommandButton* move : cmdMoveType)
             move->setEnabled(false);
@@ -431,9 +387,9 @@ void DataTypePage::cmdMoveType_Click(int index) {
 
 bool DataTypePage::mfn_blnIsNoEntry() {
     return guarded(QStringLiteral("mfn_blnIsNoEntry"), false, [this] {
-        if (!trimField(txtDataTypeName).isEmpty())
+        if (!EntryField::trimField(txtDataTypeName).isEmpty())
             return false;
-        if (!trimField(txtPrefix).isEmpty())
+        if (!EntryField::trimField(txtPrefix).isEmpty())
             return false;
         return !chkIsObject->isChecked();
     });
@@ -450,12 +406,7 @@ void DataTypePage::cmdSaveType_Click() {
         if (!catalog().LoadDataType())
             return;
 
-        QStringList names;
-        names.reserve(catalog().DataTypeCount());
-        for (std::int32_t position = 0; position < catalog().DataTypeCount(); ++position) {
-            if (const auto record = catalog().DataType(position))
-                names.append(record->TypeName());
-        }
+        const QStringList names = typeNames(catalog());
         {
             // Filling the list is no choice of the user's: the property page's handlers stay quiet.
             const QSignalBlocker blocker(m_propertyTypeCombo);
@@ -530,14 +481,8 @@ bool DataTypePage::mfn_UndoType() {
             }
             loaded = catalog().LoadDataType();
             if (loaded) {
-                QStringList names;
-                names.reserve(catalog().DataTypeCount());
-                for (std::int32_t position = 0; position < catalog().DataTypeCount(); ++position) {
-                    if (const auto record = catalog().DataType(position))
-                        names.append(record->TypeName());
-                }
                 const QSignalBlocker blocker(lstDataType);
-                lstDataType->addItems(names);
+                lstDataType->addItems(typeNames(catalog()));
             }
         }
         cmdClearType_Click();

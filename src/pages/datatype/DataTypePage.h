@@ -78,8 +78,6 @@ private:
     void cmdUndoType_Click();
 
     clsDataTypes& catalog() const;
-    void rejectEntry(QLabel* label, const QString& tail, QLineEdit* field);
-    void setEntryCaption(const QString& caption);
 
     clsConsoleData& m_data;
     const clsVersion& m_version;

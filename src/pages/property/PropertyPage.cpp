@@ -6,6 +6,7 @@
 #include "common/TextRules.h"
 #include "shell/CommandButton.h"
 #include "shell/DesktopHooks.h"
+#include "shell/EntryField.h"
 #include "shell/FieldEvents.h"
 #include "shell/ListBox.h"
 #include "shell/MessageLine.h"
@@ -28,20 +29,8 @@
 
 namespace {
 
-const QString AddCaption = QStringLiteral("追加(&E)");
-const QString UpdateCaption = QStringLiteral("更新(&E)");
-const QString NotEntered = QStringLiteral("が入力されていません。");
-const QString NotValid = QStringLiteral("を正しく入力してください。");
-const QString Duplicated = QStringLiteral("が重複しています。");
-const QString NotSelected = QStringLiteral("が選択されていません。");
-const QString Caution = QStringLiteral("注意");
 const QString Confirmation = QStringLiteral("確認");
 const QString CrLf = QStringLiteral("\r\n");
-
-// A screen reader names a button by its caption as read aloud, without the access key marker.
-QString spokenCaption(const QString& caption) {
-    return QString(caption).remove(u'&');
-}
 
 template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& geometry) {
     widget->setObjectName(name);
@@ -53,7 +42,6 @@ CommandButton* button(QWidget* parent, const QString& name, const QString& capti
                       qreal points) {
     auto* result = place(new CommandButton(caption, parent), name, geometry);
     result->setFont(UiFonts::gothic(points));
-    result->setAccessibleName(spokenCaption(caption));
     return result;
 }
 
@@ -65,26 +53,6 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption
     auto* result = place(new QCheckBox(caption, parent), name, geometry);
     result->setAccessibleName(caption);
     return result;
-}
-
-void labelFor(QLabel* caption, QWidget* field) {
-    caption->setBuddy(field);
-    field->setAccessibleName(caption->text());
-}
-
-// Trims the field in place and gives the trimmed text.
-QString trimField(QLineEdit* field) {
-    const QString trimmed = TextRules::trimBlanks(field->text());
-    if (trimmed != field->text())
-        field->setText(trimmed);
-    return trimmed;
-}
-
-QString trimField(QComboBox* field) {
-    const QString trimmed = TextRules::trimBlanks(field->currentText());
-    if (trimmed != field->currentText())
-        field->setEditText(trimmed);
-    return trimmed;
 }
 
 // The value a check box gives a 16-bit flag: 0 clear, 1 ticked.
@@ -138,8 +106,8 @@ void PropertyPage::createControls() {
         // It only carries the object flag of the type last settled.
         chkTypeIsObject->hide();
     }
-    cmdEntryProperty =
-        button(this, QStringLiteral("cmdEntryProperty"), AddCaption, rect(180, 2880, 1050, 405), 9.75);
+    cmdEntryProperty = button(this, QStringLiteral("cmdEntryProperty"), EntryField::AddCaption.toString(),
+                              rect(180, 2880, 1050, 405), 9.75);
     cmdClearProperty = button(this, QStringLiteral("cmdClearProperty"), QStringLiteral("クリア(&C)"),
                               rect(1210, 2880, 1050, 405), 9.75);
     fraClipBord = place(new QGroupBox(QStringLiteral("画面操作"), this), QStringLiteral("fraClipBord"),
@@ -186,17 +154,17 @@ void PropertyPage::createControls() {
           static_cast<QWidget*>(cmbDataType->lineEdit()), static_cast<QWidget*>(txtMemberName)})
         field->setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    labelFor(lblPropertyName, txtPropertyName);
-    labelFor(lblDataType, cmbDataType);
+    EntryField::labelFor(lblPropertyName, txtPropertyName);
+    EntryField::labelFor(lblDataType, cmbDataType);
     // The typing happens in the combo's own line edit, which a screen reader announces by itself.
     cmbDataType->lineEdit()->setAccessibleName(lblDataType->text());
-    labelFor(lblMemberName, txtMemberName);
+    EntryField::labelFor(lblMemberName, txtMemberName);
     // One caption for the three boxes: the label points at the first, each box keeps its own name.
     lblProcedure->setBuddy(chkLet);
     for (QCheckBox* box : {chkLet, chkSet, chkGet})
         box->setAccessibleDescription(lblProcedure->text());
-    labelFor(Label1, lstMember);
-    labelFor(Label2, txtProcedure);
+    EntryField::labelFor(Label1, lstMember);
+    EntryField::labelFor(Label2, txtProcedure);
 
     const QList<QWidget*> order{
         txtPropertyName,    cmbDataType,        txtMemberName,  chkLet,      chkSet,      chkGet,
@@ -231,18 +199,6 @@ void PropertyPage::bindEvents() {
     }
 }
 
-void PropertyPage::setEntryCaption(const QString& caption) {
-    if (cmdEntryProperty->text() == caption)
-        return;
-    cmdEntryProperty->setText(caption);
-    cmdEntryProperty->setAccessibleName(spokenCaption(caption));
-}
-
-void PropertyPage::rejectEntry(QLabel* caption, const QString& tail, QWidget* field) {
-    m_messages.msb_ShowMessage(caption->text() + tail, Caution, 48);
-    field->setFocus();
-}
-
 // --- the editor ---
 
 bool PropertyPage::mfn_blnEntryCheckProperty() {
@@ -251,40 +207,26 @@ bool PropertyPage::mfn_blnEntryCheckProperty() {
         if (m_version.Major() >= 5)
             rule.emplace();
 
-        const QString name = trimField(txtPropertyName);
-        if (name.isEmpty()) {
-            rejectEntry(lblPropertyName, NotEntered, txtPropertyName);
+        const NamingRule* const check = rule ? &*rule : nullptr;
+
+        const std::optional<QString> name =
+            EntryField::checkName(m_messages, lblPropertyName, txtPropertyName, check);
+        if (!name)
             return false;
-        }
-        if (rule && !rule->Test(name)) {
-            rejectEntry(lblPropertyName, NotValid, txtPropertyName);
+        if (!EntryField::checkName(m_messages, lblDataType, cmbDataType, check))
             return false;
-        }
-        const QString type = trimField(cmbDataType);
-        if (type.isEmpty()) {
-            rejectEntry(lblDataType, NotEntered, cmbDataType);
+        const std::optional<QString> member =
+            EntryField::checkName(m_messages, lblMemberName, txtMemberName, check);
+        if (!member)
             return false;
-        }
-        if (rule && !rule->Test(type)) {
-            rejectEntry(lblDataType, NotValid, cmbDataType);
-            return false;
-        }
-        const QString member = trimField(txtMemberName);
-        if (member.isEmpty()) {
-            rejectEntry(lblMemberName, NotEntered, txtMemberName);
-            return false;
-        }
-        if (rule && !rule->Test(member)) {
-            rejectEntry(lblMemberName, NotValid, txtMemberName);
-            return false;
-        }
         // The property that carries the entered name keeps its own member name.
-        if (m_index.memberTakenByOther(member, name)) {
-            rejectEntry(lblMemberName, Duplicated, txtMemberName);
+        if (m_index.memberTakenByOther(*member, *name)) {
+            EntryField::rejectEntry(m_messages, lblMemberName, EntryField::Duplicated, txtMemberName);
             return false;
         }
         if (valueOf(chkLet) + valueOf(chkSet) + valueOf(chkGet) == 0) {
-            rejectEntry(lblProcedure, NotSelected, chkLet->isEnabled() ? chkLet : chkSet);
+            EntryField::rejectEntry(m_messages, lblProcedure, EntryField::NotSelected,
+                                    chkLet->isEnabled() ? chkLet : chkSet);
             return false;
         }
         return true;
@@ -329,7 +271,7 @@ void PropertyPage::msb_SetMemberName() {
 void PropertyPage::msb_ShowProperty(const std::shared_ptr<clsProperty>& property) {
     guarded(QStringLiteral("msb_ShowProperty"), [&] {
         if (!property) {
-            setEntryCaption(AddCaption);
+            cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
             return;
         }
         txtPropertyName->setText(property->PropertyName());
@@ -340,7 +282,7 @@ void PropertyPage::msb_ShowProperty(const std::shared_ptr<clsProperty>& property
         chkLet->setChecked(property->LetProcedureFlg() != 0);
         chkSet->setChecked(property->SetProcedureFlg() != 0);
         chkGet->setChecked(property->GetProcedureFlg() != 0);
-        setEntryCaption(UpdateCaption);
+        cmdEntryProperty->setCaption(EntryField::UpdateCaption.toString());
     });
 }
 
@@ -362,15 +304,15 @@ void PropertyPage::txtMemberName_GotFocus() {
 
 void PropertyPage::txtPropertyName_Validate() {
     guarded(QStringLiteral("txtPropertyName_Validate"), [this] {
-        const std::shared_ptr<clsProperty> property = m_index.byName(trimField(txtPropertyName));
+        const std::shared_ptr<clsProperty> property = m_index.byName(EntryField::trimField(txtPropertyName));
         if (!property) {
-            setEntryCaption(AddCaption);
+            cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
             msb_blnSetDataType();
             msb_SetMemberName();
             lstMember->setListIndex(-1);
             return;
         }
-        setEntryCaption(UpdateCaption);
+        cmdEntryProperty->setCaption(EntryField::UpdateCaption.toString());
         txtPropertyName->setText(property->PropertyName());
         cmbDataType->setEditText(property->DataType());
         cmbDataType_Validate();
@@ -387,7 +329,7 @@ void PropertyPage::txtPropertyName_Validate() {
 
 void PropertyPage::cmbDataType_Validate() {
     guarded(QStringLiteral("cmbDataType_Validate"), [this] {
-        trimField(cmbDataType);
+        EntryField::trimField(cmbDataType);
         msb_blnSetDataType();
         msb_SetMemberName();
     });
@@ -398,7 +340,7 @@ void PropertyPage::cmbDataType_LostFocus() {
 }
 
 void PropertyPage::txtMemberName_Validate() {
-    trimField(txtMemberName);
+    EntryField::trimField(txtMemberName);
 }
 
 // --- the commands ---
@@ -425,7 +367,7 @@ void PropertyPage::lstMember_Click() {
         m_messages.msb_ShowMessage(QString(), QString(), 0);
         const int index = lstMember->ListIndex();
         if (index < 0) {
-            setEntryCaption(AddCaption);
+            cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
             return;
         }
         msb_ShowProperty(m_lines.at(static_cast<std::size_t>(index)).property);
@@ -451,8 +393,8 @@ void PropertyPage::cmdEntryProperty_Click() {
     guarded(QStringLiteral("cmdEntryProperty_Click"), [this] {
         if (!mfn_blnEntryCheckProperty())
             return;
-        const QString name = trimField(txtPropertyName);
-        const QString type = trimField(cmbDataType);
+        const QString name = EntryField::trimField(txtPropertyName);
+        const QString type = EntryField::trimField(cmbDataType);
         std::shared_ptr<clsProperty> property = m_index.byName(name);
 
         if (!property) {

@@ -98,8 +98,6 @@ private:
                                   const std::shared_ptr<clsProperty>& second, std::int16_t direction);
 
     void writeProperty(clsProperty& property, const QString& name, const QString& type);
-    void rejectEntry(QLabel* caption, const QString& tail, QWidget* field);
-    void setEntryCaption(const QString& caption);
     int lineOf(const clsProperty& property) const;
     ProcedureBox::Point blockStart(int line) const;
 
