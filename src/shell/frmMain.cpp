@@ -2,6 +2,7 @@
 
 #include "CommandButton.h"
 #include "DesktopHooks.h"
+#include "EntryField.h"
 #include "FieldEvents.h"
 #include "TabStrip.h"
 #include "Twips.h"
@@ -117,7 +118,7 @@ void frmMain::Form_Load() {
         basFunction::gsb_MaxByteLength(pctMain->txtPropertyName, 20);
         basFunction::gsb_MaxByteLength(pctMain->cmbDataType, 20);
         basFunction::gsb_MaxByteLength(pctMain->txtMemberName, 20);
-        pctMain->cmdEntryProperty->setText(QStringLiteral("追加(&E)"));
+        pctMain->cmdEntryProperty->setCaption(EntryField::AddCaption);
         gfn_blnTabInit(pctTab);
         gsb_TabHook(pctTab);
         // The message line is a status bar only where the version probe allows it.
@@ -129,7 +130,7 @@ void frmMain::Form_Load() {
         basFunction::gsb_MaxByteLength(pctDataType->txtDataTypeName, 20);
         basFunction::gsb_MaxByteLength(pctDataType->txtPrefix, 10);
         basFunction::gsb_MaxByteLength(pctDataType->txtParameter, 10);
-        pctDataType->cmdEntryType->setText(QStringLiteral("追加(&E)"));
+        pctDataType->cmdEntryType->setCaption(EntryField::AddCaption);
         // The data type page fills itself from the file; the load ends whatever it finds.
         pctDataType->mfn_UndoType();
     });
