@@ -118,7 +118,7 @@ void frmMain::Form_Load() {
         basFunction::gsb_MaxByteLength(pctMain->txtPropertyName, 20);
         basFunction::gsb_MaxByteLength(pctMain->cmbDataType, 20);
         basFunction::gsb_MaxByteLength(pctMain->txtMemberName, 20);
-        pctMain->cmdEntryProperty->setCaption(EntryField::AddCaption);
+        pctMain->cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
         gfn_blnTabInit(pctTab);
         gsb_TabHook(pctTab);
         // The message line is a status bar only where the version probe allows it.
@@ -130,7 +130,7 @@ void frmMain::Form_Load() {
         basFunction::gsb_MaxByteLength(pctDataType->txtDataTypeName, 20);
         basFunction::gsb_MaxByteLength(pctDataType->txtPrefix, 10);
         basFunction::gsb_MaxByteLength(pctDataType->txtParameter, 10);
-        pctDataType->cmdEntryType->setCaption(EntryField::AddCaption);
+        pctDataType->cmdEntryType->setCaption(EntryField::AddCaption.toString());
         // The data type page fills itself from the file; the load ends whatever it finds.
         pctDataType->mfn_UndoType();
     });
