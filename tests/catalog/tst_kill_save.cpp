@@ -2,27 +2,27 @@
 #include "common/ErrorReport.h"
 #include "support/Recorders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 // A save killed at any moment leaves the file holding the complete old catalog or the complete new
-// one. The same program runs as the child that saves in a loop (--save-loop <directory>).
+// one. The child that saves in a loop is forked from the test with both catalogs already built, so
+// that each of the hundred kills costs no start-up.
 
 namespace {
-
-const char* const SaveLoop = "--save-loop";
 
 // Two large catalogs of different sizes that the child saves in turn, the old one first on disk.
 struct Catalog {
@@ -70,8 +70,8 @@ struct Catalog {
     }
 };
 
-const Catalog Old{u"vOld"_s, u"OldType"_s, u"old"_s, 12000, 0};
-const Catalog New{u"vNew"_s, u"NewType"_s, u"nw"_s, 13000, 1};
+const Catalog Old{u"vOld"_s, u"OldType"_s, u"old"_s, 2000, 0};
+const Catalog New{u"vNew"_s, u"NewType"_s, u"nw"_s, 2200, 1};
 
 bool save(clsDataTypes& types) {
     if (!types.KillDataFile() || !types.WriteParameter())
@@ -83,25 +83,15 @@ bool save(clsDataTypes& types) {
     return types.commitDataFile();
 }
 
-// The child: saves the new and the old catalog in turn until it is killed, one line per save done.
-int saveLoop(const QString& directory) {
+// The child: saves the new and the old catalog in turn until it is killed.
+[[noreturn]] void saveLoop(clsDataTypes& newer, clsDataTypes& older) {
     ErrorReport::install([](const VbError& error, const QString& place) {
         std::fprintf(stderr, "%s: %d\n", qPrintable(place), error.number());
         std::_Exit(3);
     });
-    clsDataTypes newer;
-    clsDataTypes older;
-    New.fill(newer);
-    Old.fill(older);
-    newer.setDataFilePath(directory + u'/');
-    older.setDataFilePath(directory + u'/');
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
     for (unsigned saves = 0;; ++saves) {
         if (!save(saves % 2 == 0 ? newer : older))
-            return 2;
-        std::fputs("saved\n", stdout);
-        std::fflush(stdout);
+            std::_Exit(2);
     }
 }
 
@@ -113,15 +103,6 @@ bool writeAll(const QString& fileName, const QByteArray& bytes) {
 QByteArray readAll(const QString& fileName) {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool waitForLine(QProcess& child, const QByteArray& line) {
-    while (!child.canReadLine() || child.readLine() != line) {
-        if (child.state() != QProcess::Running && !child.canReadLine())
-            return false;
-        child.waitForReadyRead(20000);
-    }
-    return true;
 }
 
 } // namespace
@@ -140,39 +121,42 @@ void tst_kill_save::killedSaveLeavesOldOrNewCatalog() {
     const QByteArray oldBytes = Old.bytes();
     const QByteArray newBytes = New.bytes();
     QVERIFY(writeAll(fileName, oldBytes));
+    clsDataTypes newer;
+    clsDataTypes older;
+    New.fill(newer);
+    Old.fill(older);
 
-    const auto startChild = [&](QProcess& child) {
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(SaveLoop), directory.path()});
-        return child.waitForStarted(20000) && waitForLine(child, "ready\n");
-    };
-
-    // How long one save takes here: the kills are spread over a few of them.
+    // How long one save takes here: the kills are spread over three of them, the new catalog's, the
+    // old one's and the new one's again.
     std::chrono::microseconds saveTime{};
     {
-        QProcess child;
-        QVERIFY(startChild(child));
+        QTemporaryDir scratch;
+        clsDataTypes timed;
+        New.fill(timed);
+        timed.setDataFilePath(scratch.path() + u'/');
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < 4; ++i)
-            QVERIFY2(waitForLine(child, "saved\n"), "the child saves");
-        saveTime = std::chrono::microseconds(timer.nsecsElapsed() / 4000);
-        child.kill();
-        child.waitForFinished();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(save(timed));
+        saveTime = std::chrono::microseconds(timer.nsecsElapsed() / 3000);
     }
+    newer.setDataFilePath(directory.path() + u'/');
+    older.setDataFilePath(directory.path() + u'/');
 
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     int oldFound = 0;
     int newFound = 0;
     for (int kill = 0; kill < 100; ++kill) {
-        QProcess child;
-        QVERIFY(startChild(child));
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0)
+            saveLoop(newer, older);
         std::this_thread::sleep_for(saveTime * random.bounded(3000) / 1000);
-        child.kill();
-        QVERIFY(child.waitForFinished(20000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(::kill(child, SIGKILL), 0);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the child saved until it was killed");
 
         const QByteArray bytes = readAll(fileName);
         const bool isOld = bytes == oldBytes;
@@ -198,12 +182,6 @@ void tst_kill_save::killedSaveLeavesOldOrNewCatalog() {
     QVERIFY(newFound > 0);
 }
 
-int main(int argc, char* argv[]) {
-    if (argc == 3 && qstrcmp(argv[1], SaveLoop) == 0)
-        return saveLoop(QString::fromLocal8Bit(argv[2]));
-    QCoreApplication application(argc, argv);
-    tst_kill_save test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+// No application object: the test forks, and a process without one has no threads to lose.
+QTEST_APPLESS_MAIN(tst_kill_save)
 #include "tst_kill_save.moc"
