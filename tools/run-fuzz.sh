@@ -12,7 +12,12 @@ seconds=${1:-60}
 [[ $seconds =~ ^[0-9]+$ && $seconds -gt 0 ]] || { echo "usage: $0 [seconds per target]" >&2; exit 2; }
 build_dir=${TOLVANE_FUZZ_BUILD_DIR:-$root/build/fuzz}
 
-cmake --preset fuzz -B "$build_dir" >/dev/null
+# The preset asks for clang++; Debian's clang-14 package alone installs it as clang++-14.
+configure=(--preset fuzz -B "$build_dir")
+if ! command -v clang++ >/dev/null && command -v clang++-14 >/dev/null; then
+    configure+=(-DCMAKE_CXX_COMPILER=clang++-14)
+fi
+cmake "${configure[@]}" >/dev/null
 cmake --build "$build_dir" --target tolvane_fuzz
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QStringEncoder>
 #include <csignal>
 #include <functional>
 #include <sched.h>
