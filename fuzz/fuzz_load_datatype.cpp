@@ -34,10 +34,9 @@ int& busyDepth() {
 }
 
 QTemporaryDir& scratch() {
-    // Memory-backed where there is one: each input is written and read through a real file.
-    static QTemporaryDir directory(QDir(QStringLiteral("/dev/shm")).exists()
-                                       ? QStringLiteral("/dev/shm/tolvane-fuzz-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/tolvane-fuzz-XXXXXX"));
+    // Each input is written and read through a real file; tools/run-fuzz.sh points TMPDIR into the
+    // build directory, where a run that ends without its destructors leaves the directory.
+    static QTemporaryDir directory(QDir::tempPath() + QStringLiteral("/tolvane-fuzz-XXXXXX"));
     return directory;
 }
 

@@ -29,14 +29,14 @@ for source in "$root"/fuzz/fuzz_*.cpp; do
     target=$(basename "$source" .cpp)
     name=${target#fuzz_}
     work=$build_dir/fuzz-run/$name
-    mkdir -p "$work/corpus" "$work/artifacts"
+    mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp"
     seeds=("$root/fuzz/corpus/files")
     [[ -d $root/fuzz/corpus/$name ]] && seeds+=("$root/fuzz/corpus/$name")
     log=$work/fuzz.log
 
     echo "== $target: ${seconds}s"
     status=0
-    "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+    TMPDIR=$work/tmp "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -dict="$root/fuzz/profile.dict" -artifact_prefix="$work/artifacts/" \
         "$work/corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
 
