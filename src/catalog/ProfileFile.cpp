@@ -545,9 +545,14 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     const Scan sectionScan = scanned(sectionName);
     const Scan keyScan = scanned(keyName);
     const Scan valueScan = scanned(value);
-    // Texts that would break the file, or read back as something else, are refused.
+    // Texts that would break the file, or read back as something else, are refused. Names are read
+    // back with blanks trimmed, so a name may not start or end with one.
+    const auto blankAtEnd = [](QStringView name) {
+        return !name.isEmpty() && (isBlank(name.front()) || isBlank(name.back()));
+    };
     if (sectionScan.breaks || sectionScan.bracket || keyScan.breaks || keyScan.equals || keyName.isEmpty() ||
-        keyName.front() == u'[' || keyName.front() == u';' || valueScan.breaks)
+        keyName.front() == u'[' || keyName.front() == u';' || valueScan.breaks || blankAtEnd(sectionName) ||
+        blankAtEnd(keyName))
         throw VbError::invalidCall();
     if (m_bytes.size() + 2 * (sectionName.size() + keyName.size() + value.size()) + 8 > MaxSize)
         throw VbError::outOfMemory();

@@ -18,8 +18,11 @@ bool canEncode(const QString& text) {
 QByteArray encode(const QString& text, bool* ok) {
     QStringEncoder encoder(EncodingName, QStringEncoder::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
-    if (ok)
-        *ok = encoder.isValid() && !encoder.hasError();
+    if (ok) {
+        // A few private-use characters encode without an error to bytes that read back as another
+        // character; such a text would not survive a save, so it counts as having no form.
+        *ok = encoder.isValid() && !encoder.hasError() && decode(bytes) == text;
+    }
     return bytes;
 }
 

@@ -305,6 +305,9 @@ void TestProfileFile::refusedWriteChangesNothing_data() {
     QTest::newRow("key with =") << u"A"_s << u"a=b"_s << u"v"_s;
     QTest::newRow("empty key") << u"A"_s << u"  "_s << u"v"_s;
     QTest::newRow("key that reads as a comment") << u"A"_s << u";k"_s << u"v"_s;
+    QTest::newRow("section name ending in a tab") << u"A\t"_s << u"k"_s << u"v"_s;
+    QTest::newRow("key starting with a vertical tab") << u"A"_s << u"\vk"_s << u"v"_s;
+    QTest::newRow("value with a one-way character") << u"A"_s << u"k"_s << u"\uF86F"_s;
 }
 
 void TestProfileFile::refusedWriteChangesNothing() {

@@ -62,6 +62,7 @@ void TestTextRules::codePage() {
 void TestTextRules::unencodableCharacterIsRefused() {
     QVERIFY(!CodePage::canEncode(u"a\u00e9"_qs)); // é has no code page 932 form
     QVERIFY(!CodePage::canEncode(u"\U0001F600"_qs));
+    QVERIFY(!CodePage::canEncode(u"\uF86F"_qs)); // encodes to bytes that read back as another character
     QCOMPARE(CodePage::byteLength(u"\U0001F600"_qs), 2);
     QVERIFY(CodePage::canEncode(u"プロパティ名"_qs));
 }
