@@ -1,11 +1,10 @@
 #include "Version.h"
-#include "app/clsConsoleData.h"
 #include "common/VbError.h"
 #include "shell/Twips.h"
 #include "shell/UiFonts.h"
-#include "shell/clsVersion.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/Recorders.h"
 
 #include <QAction>
@@ -17,7 +16,6 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -80,47 +78,36 @@ private:
     // Opens a menu of the main window by a click on the menu bar; null when it does not open.
     QAction* openMenu(const char* menuName, const char* itemName);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
     std::unique_ptr<OpenAddressRecorder> m_opened;
-    std::unique_ptr<clsVersion> m_version;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindowFixture> m_main;
 };
 
 void tst_about::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
     m_errors = std::make_unique<ErrorRecorder>();
     m_boxes = std::make_unique<MessageBoxRecorder>();
     m_opened = std::make_unique<OpenAddressRecorder>();
-    auto data = std::make_shared<clsConsoleData>();
-    data->DataTypes().setDataFilePath(m_dir->path() + u'/');
-    data->DataTypes().LoadDataType();
-    m_version = std::make_unique<clsVersion>(6, 0, 0, 0);
     // Run by hand on a real display, the real pointer must not rest on the box.
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().topLeft());
-    m_window = std::make_unique<frmMain>(data, *m_version);
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // The data root on an empty directory: no data file.
+    m_main = std::make_unique<MainWindowFixture>();
+    QVERIFY(m_main->openWindow(QByteArray()));
 }
 
 void tst_about::cleanup() {
-    m_window.reset();
-    m_version.reset();
+    m_main.reset();
     m_opened.reset();
     m_boxes.reset();
     m_errors.reset();
-    m_dir.reset();
 }
 
 QAction* tst_about::openMenu(const char* menuName, const char* itemName) {
-    auto* menu = m_window->findChild<QMenu*>(QLatin1StringView(menuName));
-    auto* item = m_window->findChild<QAction*>(QLatin1StringView(itemName));
+    auto* menu = m_main->window->findChild<QMenu*>(QLatin1StringView(menuName));
+    auto* item = m_main->window->findChild<QAction*>(QLatin1StringView(itemName));
     if (!menu || !item)
         return nullptr;
-    QMenuBar* bar = m_window->menuBar();
+    QMenuBar* bar = m_main->window->menuBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
         return nullptr;
@@ -148,14 +135,13 @@ void tst_about::withAboutBox(const std::function<void(frmAbout&)>& inspect) {
     QTRY_VERIFY(inspected);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     // After a modal box closes under the offscreen platform no window is active.
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(m_main->activate());
 }
 
 void tst_about::opensModallyFromTheMenu() {
-    auto* help = m_window->findChild<QMenu*>(QStringLiteral("mnuHelp"));
+    auto* help = m_main->window->findChild<QMenu*>(QStringLiteral("mnuHelp"));
     QVERIFY(help);
-    QMenuBar* bar = m_window->menuBar();
+    QMenuBar* bar = m_main->window->menuBar();
     const QPoint helpInWindow = inWindow(bar, bar->actionGeometry(help->menuAction()).center());
 
     bool sawBox = false;
@@ -163,7 +149,7 @@ void tst_about::opensModallyFromTheMenu() {
         sawBox = true;
         QCOMPARE(about.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
         QVERIFY(about.isModal());
-        QCOMPARE(about.parentWidget(), m_window.get());
+        QCOMPARE(about.parentWidget(), m_main->window.get());
         QCOMPARE(about.lblVersion->text(),
                  QStringLiteral("Version ") + QLatin1StringView(Tolvane::VersionText));
 
@@ -190,14 +176,14 @@ void tst_about::opensModallyFromTheMenu() {
                  "the box is centred on the screen");
 
         // The main window takes no input: a click on its Help menu opens nothing.
-        QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, helpInWindow);
+        QTest::mouseClick(m_main->window->windowHandle(), Qt::LeftButton, {}, helpInWindow);
         QVERIFY(!help->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), &about);
     });
     QVERIFY(sawBox);
 
     // Once the box is closed the same click reaches the main window again.
-    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, helpInWindow);
+    QTest::mouseClick(m_main->window->windowHandle(), Qt::LeftButton, {}, helpInWindow);
     QTRY_VERIFY(help->isVisible());
     help->close();
 }
@@ -270,7 +256,7 @@ void tst_about::controlsAtTheirPlaces() {
     QFETCH(QColor, colour);
     const QString name = QString::fromLatin1(QTest::currentDataTag());
 
-    frmAbout about(m_window.get());
+    frmAbout about(m_main->window.get());
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
 

@@ -1,17 +1,13 @@
-#include "app/clsConsoleData.h"
-#include "shell/clsVersion.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/Recorders.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -84,41 +80,25 @@ private slots:
     void aboutLinksAreNamedByTheirAddress();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
-    std::unique_ptr<clsVersion> m_version;
-    std::unique_ptr<frmMain> m_window;
+    std::unique_ptr<MainWindowFixture> m_main;
 };
 
 void tst_accessibility::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QFile catalog(m_dir->filePath(QStringLiteral("datatype.dat")));
-    QVERIFY(catalog.open(QIODevice::WriteOnly));
-    catalog.write("[Parameter]\r\nParameter=vNewValue\r\n"
-                  "[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"
-                  "[1]\r\nType=Long\r\nPrefix=lng\r\nIsObject=0\r\n"
-                  "[2]\r\nType=Collection\r\nPrefix=col\r\nIsObject=1\r\n");
-    catalog.close();
     m_errors = std::make_unique<ErrorRecorder>();
     m_boxes = std::make_unique<MessageBoxRecorder>();
-    auto data = std::make_shared<clsConsoleData>();
-    data->DataTypes().setDataFilePath(m_dir->path() + u'/');
-    data->DataTypes().LoadDataType();
-    m_version = std::make_unique<clsVersion>(6, 0, 0, 0);
-    m_window = std::make_unique<frmMain>(data, *m_version);
-    m_window->show();
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_main = std::make_unique<MainWindowFixture>();
+    QVERIFY(m_main->openWindow("[Parameter]\r\nParameter=vNewValue\r\n"
+                               "[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"
+                               "[1]\r\nType=Long\r\nPrefix=lng\r\nIsObject=0\r\n"
+                               "[2]\r\nType=Collection\r\nPrefix=col\r\nIsObject=1\r\n"));
 }
 
 void tst_accessibility::cleanup() {
-    m_window.reset();
-    m_version.reset();
+    m_main.reset();
     m_boxes.reset();
     m_errors.reset();
-    m_dir.reset();
 }
 
 void tst_accessibility::pageControlsAreNamed_data() {
@@ -168,7 +148,7 @@ void tst_accessibility::pageControlsAreNamed() {
     QFETCH(QString, page);
     QFETCH(QString, label);
     QFETCH(QString, name);
-    auto* panel = m_window->findChild<QWidget*>(page);
+    auto* panel = m_main->window->findChild<QWidget*>(page);
     QVERIFY2(panel, qPrintable(page));
     const QString controlName = QString::fromLatin1(QTest::currentDataTag());
     auto* control = panel->findChild<QWidget*>(controlName);
@@ -202,7 +182,7 @@ void tst_accessibility::noPageControlIsUnnamed_data() {
 // Catches a control that the table above does not know of.
 void tst_accessibility::noPageControlIsUnnamed() {
     QFETCH(QString, page);
-    auto* panel = m_window->findChild<QWidget*>(page);
+    auto* panel = m_main->window->findChild<QWidget*>(page);
     QVERIFY2(panel, qPrintable(page));
     panel->show(); // a hidden page reports every child invisible
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(panel);
@@ -214,10 +194,9 @@ void tst_accessibility::noPageControlIsUnnamed() {
 
 // The entry buttons change caption between add and update; what is heard changes with it.
 void tst_accessibility::entryButtonNameFollowsItsCaption() {
-    auto* tabs = m_window->findChild<QTabBar*>();
-    QVERIFY(tabs);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    auto* page = m_window->findChild<QWidget*>(QStringLiteral("pctDataType"));
+    QVERIFY(m_main->tabs());
+    m_main->clickTab(1);
+    auto* page = m_main->window->findChild<QWidget*>(QStringLiteral("pctDataType"));
     QVERIFY(page);
     QTRY_VERIFY(page->isVisible());
     auto* list = page->findChild<QListWidget*>(QStringLiteral("lstDataType"));
@@ -225,19 +204,19 @@ void tst_accessibility::entryButtonNameFollowsItsCaption() {
     QVERIFY(list && entry);
     QCOMPARE(list->count(), 3);
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    MainWindowFixture::clickListLine(list, 1);
     QCOMPARE(entry->text(), QStringLiteral("更新(&E)"));
     QCOMPARE(accessibleName(entry), QStringLiteral("更新(E)"));
 
     auto* clear = page->findChild<QAbstractButton*>(QStringLiteral("cmdClearType"));
     QVERIFY(clear);
-    QTest::mouseClick(clear, Qt::LeftButton);
+    MainWindowFixture::click(clear);
     QCOMPARE(entry->text(), QStringLiteral("追加(&E)"));
     QCOMPARE(accessibleName(entry), QStringLiteral("追加(E)"));
 }
 
 void tst_accessibility::aboutLinksAreNamedByTheirAddress() {
-    frmAbout about(m_window.get());
+    frmAbout about(m_main->window.get());
     for (int index = 0; index < 2; ++index) {
         const auto i = static_cast<std::size_t>(index);
         auto* web = about.findChild<QWidget*>(QStringLiteral("txtURL_%1").arg(index));

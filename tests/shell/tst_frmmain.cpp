@@ -8,12 +8,12 @@
 #include "shell/basFunction.h"
 #include "shell/clsVersion.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/Recorders.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,7 +23,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -38,52 +37,28 @@ const QByteArray CatalogFile = QByteArrayLiteral("[Parameter]\r\nParameter=vValu
 
 // The main window over a data root whose file lies in a temporary directory. The fixture gives the
 // window the only reference to the data root and keeps a weak one to see it go.
-class Window {
+class Window : public MainWindowFixture {
 public:
     explicit Window(std::int16_t major = 6, const std::function<void(clsDataTypes&)>& prepare = {})
-        : version(major, 0, 0, 0) {
-        QFile file(dir.filePath(u"datatype.dat"_s));
-        if (!dir.isValid() || !file.open(QIODevice::WriteOnly) ||
-            file.write(CatalogFile) != CatalogFile.size())
+        : MainWindowFixture(major) {
+        if (!dir.isValid() || !writeFile(CatalogFile))
             return;
-        file.close();
-        auto data = std::make_shared<clsConsoleData>();
-        data->DataTypes().setDataFilePath(dir.path() + u'/');
+        auto dataRoot = newDataRoot();
         if (prepare)
-            prepare(data->DataTypes());
-        root = data;
-        window = std::make_unique<frmMain>(std::move(data), version);
+            prepare(dataRoot->DataTypes());
+        root = dataRoot;
+        window = std::make_unique<frmMain>(std::move(dataRoot), version);
     }
 
-    bool show() {
-        if (!window)
-            return false;
-        window->show();
-        return activate();
-    }
+    bool show() { return window && showWindow(); }
 
-    // After a modal box the offscreen platform leaves no window active.
-    bool activate() {
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window.get());
-    }
-
-    QTabBar* tabs() const { return window->findChild<QTabBar*>(); }
-    QStatusBar* statusBar() const { return window->findChild<QStatusBar*>(); }
-    QString status() const { return statusBar() ? statusBar()->currentMessage() : u"<no status bar>"_s; }
     QWidget* client() const { return window->centralWidget(); }
     // A control's place in the client area.
     QRect inClient(const QWidget* widget) const {
         return {widget->mapTo(client(), QPoint(0, 0)), widget->size()};
     }
-    void clickTab(int index) const {
-        QTest::mouseClick(tabs(), Qt::LeftButton, {}, tabs()->tabRect(index).center());
-    }
 
-    QTemporaryDir dir;
-    clsVersion version;
     std::weak_ptr<clsConsoleData> root;
-    std::unique_ptr<frmMain> window;
 };
 
 QRect pagePlace(int pageLeft, int pageTop, int left, int top, int width, int height) {

@@ -3,8 +3,7 @@
 #include "app/clsConsoleData.h"
 #include "pages/datatype/DataTypePage.h"
 #include "shell/ListBox.h"
-#include "shell/clsVersion.h"
-#include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -20,7 +19,7 @@
 #include <memory>
 
 // The main window on a data root in a temporary directory, switched to the data type page.
-class PageFixture {
+class PageFixture : public MainWindowFixture {
 public:
     // A file of two types and the parameter name vNewValue, as a save writes it.
     static QByteArray twoTypes() {
@@ -29,33 +28,17 @@ public:
                                  "[1]\r\nType=Collection\r\nPrefix=col\r\nIsObject=1\r\n");
     }
 
-    explicit PageFixture(std::int16_t major = 6) : version(major, 0, 0, 0) {}
+    explicit PageFixture(std::int16_t major = 6) : MainWindowFixture(major) {}
 
     // Writes the data file (none when the bytes are null), opens the window and shows the page.
     bool open(const QByteArray& file = twoTypes()) {
-        if (!dir.isValid())
-            return false;
-        if (!file.isNull() && !writeFile(file))
-            return false;
-        data = std::make_shared<clsConsoleData>();
-        data->DataTypes().setDataFilePath(dir.path() + u'/');
-        data->DataTypes().LoadDataType();
-        window = std::make_unique<frmMain>(data, version);
-        window->show();
-        if (!activate())
+        if (!openWindow(file))
             return false;
         page = window->findChild<DataTypePage*>(QStringLiteral("pctDataType"));
-        auto* tabs = window->findChild<QTabBar*>();
-        if (!page || !tabs || tabs->count() < 2)
+        if (!page || !tabs() || tabs()->count() < 2)
             return false;
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        clickTab(1);
         return QTest::qWaitFor([&] { return page->isVisible(); });
-    }
-
-    // After a modal box the offscreen platform leaves no window active.
-    bool activate() {
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window.get());
     }
 
     template <typename Widget = QWidget> Widget* find(const QString& name) const {
@@ -68,37 +51,14 @@ public:
     QComboBox* propertyCombo() const { return window->findChild<QComboBox*>(QStringLiteral("cmbDataType")); }
     clsDataTypes& catalog() const { return data->DataTypes(); }
 
-    QString status() const {
-        auto* bar = window->findChild<QStatusBar*>();
-        return bar ? bar->currentMessage() : QStringLiteral("<no status bar>");
-    }
-
     // Clicks into the field, replaces its whole text by typing, and leaves the focus there.
     static void type(QLineEdit* field, const QString& text) {
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        for (const QChar character : text) {
-            if (character.unicode() < 0x80)
-                QTest::keyClick(field, character.toLatin1());
-            else // keyClicks aborts on characters outside Latin-1
-                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(character), Qt::NoModifier);
-        }
+        click(field);
+        typeText(field, text);
     }
 
-    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-
-    void clickLine(int row) const {
-        QListWidgetItem* item = list()->item(row);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(item).center());
-    }
-
-    QStringList lines() const {
-        QStringList result;
-        for (int row = 0; row < list()->count(); ++row)
-            result << list()->item(row)->text();
-        return result;
-    }
+    void clickLine(int row) const { clickListLine(list(), row); }
+    QStringList lines() const { return listLines(list()); }
 
     QStringList comboItems() const {
         QStringList result;
@@ -119,19 +79,5 @@ public:
         return result;
     }
 
-    QString filePath() const { return dir.filePath(QStringLiteral("datatype.dat")); }
-    bool writeFile(const QByteArray& bytes) const {
-        QFile file(filePath());
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-    }
-    QByteArray fileBytes() const {
-        QFile file(filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir dir;
-    clsVersion version;
-    std::shared_ptr<clsConsoleData> data;
-    std::unique_ptr<frmMain> window;
     DataTypePage* page = nullptr;
 };

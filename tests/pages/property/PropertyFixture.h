@@ -3,8 +3,7 @@
 #include "app/clsConsoleData.h"
 #include "pages/property/PropertyPage.h"
 #include "shell/ListBox.h"
-#include "shell/clsVersion.h"
-#include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -21,7 +20,7 @@
 #include <memory>
 
 // The main window on a data root in a temporary directory, showing the property page.
-class PropertyFixture {
+class PropertyFixture : public MainWindowFixture {
 public:
     // Two ordinary types, one object type and the parameter name vNew.
     static QByteArray catalogFile() {
@@ -31,22 +30,10 @@ public:
                                  "[2]\r\nType=Collection\r\nPrefix=col\r\nIsObject=1\r\n");
     }
 
-    explicit PropertyFixture(std::int16_t major = 6) : version(major, 0, 0, 0) {}
+    explicit PropertyFixture(std::int16_t major = 6) : MainWindowFixture(major) {}
 
     bool open() {
-        if (!dir.isValid())
-            return false;
-        QFile file(dir.filePath(QStringLiteral("datatype.dat")));
-        const QByteArray bytes = catalogFile();
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-            return false;
-        file.close();
-        data = std::make_shared<clsConsoleData>();
-        data->DataTypes().setDataFilePath(dir.path() + u'/');
-        data->DataTypes().LoadDataType();
-        window = std::make_unique<frmMain>(data, version);
-        window->show();
-        if (!activate())
+        if (!openWindow(catalogFile()))
             return false;
         page = window->findChild<PropertyPage*>(QStringLiteral("pctMain"));
         if (!page || !page->isVisible())
@@ -54,12 +41,6 @@ public:
         QApplication::clipboard()->clear();
         page->txtPropertyName->setFocus();
         return QTest::qWaitFor([&] { return page->txtPropertyName->hasFocus(); });
-    }
-
-    // After a modal box the offscreen platform leaves no window active.
-    bool activate() {
-        window->activateWindow();
-        return QTest::qWaitForWindowActive(window.get());
     }
 
     template <typename Widget = QWidget> Widget* find(const QString& name) const {
@@ -81,11 +62,6 @@ public:
         return widget ? widget->objectName() : QString();
     }
 
-    QString status() const {
-        auto* bar = window->findChild<QStatusBar*>();
-        return bar ? bar->currentMessage() : QStringLiteral("<no status bar>");
-    }
-
     // Clicks into the field, replaces its whole text by typing, and leaves the focus there.
     static void type(QWidget* field, const QString& text) {
         QWidget* target = field;
@@ -96,23 +72,11 @@ public:
     }
 
     // Replaces the text of the focused field by typing.
-    static void typeHere(const QString& text) {
-        QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(focused(), Qt::Key_Delete);
-        for (const QChar character : text) {
-            if (character.unicode() < 0x80)
-                QTest::keyClick(focused(), character.toLatin1());
-            else // keyClicks aborts on characters outside Latin-1
-                QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(character),
-                                    Qt::NoModifier);
-        }
-    }
+    static void typeHere(const QString& text) { typeText(nullptr, text); }
 
     static void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(focused(), key, modifiers);
     }
-
-    static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
     // Ticks or clears a box with the mouse, on its indicator.
     static void tick(QCheckBox* box, bool ticked) {
@@ -145,17 +109,11 @@ public:
     }
 
     void clickLine(int row) const {
-        QListWidgetItem* item = list()->item(row);
-        list()->scrollToItem(item);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(item).center());
+        list()->scrollToItem(list()->item(row));
+        clickListLine(list(), row);
     }
 
-    QStringList lines() const {
-        QStringList result;
-        for (int row = 0; row < list()->count(); ++row)
-            result << list()->item(row)->text();
-        return result;
-    }
+    QStringList lines() const { return listLines(list()); }
 
     // What the copy button puts on the clipboard.
     QString copy(int index) const {
@@ -174,9 +132,5 @@ public:
         return data->Properties().Property(name);
     }
 
-    QTemporaryDir dir;
-    clsVersion version;
-    std::shared_ptr<clsConsoleData> data;
-    std::unique_ptr<frmMain> window;
     PropertyPage* page = nullptr;
 };
