@@ -72,7 +72,7 @@ template <typename View> qsizetype indexOf(View text, char16_t c, qsizetype from
 // Bytes below 0x80 are code page 932 characters of their own and decode to themselves, so the
 // characters of a line made of them are its bytes. ICU's table swaps three control codes; lines
 // holding those are decoded like any other.
-bool isPlainByte(unsigned char c) {
+constexpr bool isPlainByte(unsigned char c) {
     return c < 0x80 && c != 0x1A && c != 0x1C && c != 0x7F;
 }
 
@@ -98,32 +98,35 @@ struct Scan {
     bool equals = false;  // "="
 };
 
+enum ScanClass : unsigned char { Breaks = 1, Bracket = 2, Equals = 4, NotPlainChar = 8 };
+
+constexpr std::array<unsigned char, 0x80> scanClasses() {
+    std::array<unsigned char, 0x80> classes{};
+    for (int c = 0; c < 0x80; ++c) {
+        if (!isPlainByte(static_cast<unsigned char>(c)))
+            classes[static_cast<std::size_t>(c)] = NotPlainChar;
+    }
+    classes['\r'] = Breaks;
+    classes['\n'] = Breaks;
+    classes['\0'] = Breaks;
+    classes[']'] = Bracket;
+    classes['='] = Equals;
+    return classes;
+}
+constexpr std::array<unsigned char, 0x80> ScanClasses = scanClasses();
+
+// Every text written passes here, about 100,000 times in a full save: one table look-up a character.
 Scan scanned(QStringView text) {
-    Scan scan;
+    unsigned char classes = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x80) {
-            scan.plain = false;
-            continue;
-        }
-        switch (u) {
-        case u'\r':
-        case u'\n':
-        case u'\0':
-            scan.breaks = true;
-            break;
-        case u']':
-            scan.bracket = true;
-            break;
-        case u'=':
-            scan.equals = true;
-            break;
-        default:
-            if (!isPlainByte(static_cast<unsigned char>(u)))
-                scan.plain = false;
-            break;
-        }
+        classes |= u < 0x80 ? ScanClasses[u] : static_cast<unsigned char>(NotPlainChar);
     }
+    Scan scan;
+    scan.plain = !(classes & NotPlainChar);
+    scan.breaks = classes & Breaks;
+    scan.bracket = classes & Bracket;
+    scan.equals = classes & Equals;
     return scan;
 }
 
@@ -227,23 +230,31 @@ qsizetype fittingLength(QStringView text, qsizetype maxBytes) {
     return i;
 }
 
-// Open addressing with linear probing over item indices; -1 marks a free slot.
-void insertSlot(std::vector<qint32>& table, qint32 index, size_t hash) {
+// Open addressing with linear probing over item indices; -1 marks a free slot. A slot also keeps
+// the high bits of its item's hash (the low bits choose the slot), so that a probe passes over
+// other items without reading them: in a table of 32,767 sections those reads miss the cache.
+quint32 tagOf(size_t hash) {
+    return static_cast<quint32>(hash >> 32);
+}
+
+template <typename Slot> void insertSlot(std::vector<Slot>& table, qint32 index, size_t hash) {
     const std::size_t mask = table.size() - 1;
     std::size_t slot = hash & mask;
-    while (table[slot] >= 0)
+    while (table[slot].index >= 0)
         slot = (slot + 1) & mask;
-    table[slot] = index;
+    table[slot] = Slot{index, tagOf(hash)};
 }
 
 // Gives the first index in the hash's chain that `same` accepts, or -1.
-template <typename Same> qint32 findSlot(const std::vector<qint32>& table, size_t hash, Same same) {
+template <typename Slot, typename Same>
+qint32 findSlot(const std::vector<Slot>& table, size_t hash, Same same) {
     if (table.empty())
         return -1;
     const std::size_t mask = table.size() - 1;
-    for (std::size_t slot = hash & mask; table[slot] >= 0; slot = (slot + 1) & mask) {
-        if (same(table[slot]))
-            return table[slot];
+    const quint32 tag = tagOf(hash);
+    for (std::size_t slot = hash & mask; table[slot].index >= 0; slot = (slot + 1) & mask) {
+        if (table[slot].tag == tag && same(table[slot].index))
+            return table[slot].index;
     }
     return -1;
 }
@@ -433,7 +444,7 @@ qint32 ProfileFile::addSection(Text name, size_t hash, qint32 header, bool known
     const auto index = static_cast<qint32>(m_sections.size());
     m_sections.push_back(Section{hash, name, header, -1, -1, 0});
     if (static_cast<std::size_t>(m_sections.size()) * 2 > m_sectionSlots.size()) {
-        m_sectionSlots.assign(std::max<std::size_t>(16, m_sectionSlots.size() * 2), -1);
+        m_sectionSlots.assign(std::max<std::size_t>(16, m_sectionSlots.size() * 2), Slot{-1, 0});
         for (qsizetype i = 0; i < m_sections.size(); ++i)
             insertSlot(m_sectionSlots, static_cast<qint32>(i), m_sections[i].hash);
     } else {
@@ -479,7 +490,7 @@ void ProfileFile::rebuildEntrySlots() {
     std::size_t capacity = 16;
     while (static_cast<std::size_t>(used) * 2 > capacity)
         capacity *= 2;
-    m_entrySlots.assign(capacity, -1);
+    m_entrySlots.assign(capacity, Slot{-1, 0});
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const Entry& entry = m_entries[i];
         if (m_sections[entry.section].entryCount > ChainLimit)
@@ -522,9 +533,25 @@ ProfileFile::Text ProfileFile::storeText(QStringView text, qint32 bytesOffset, b
 
 QString ProfileFile::readValue(const QString& section, const QString& key, const QString& defaultValue,
                                qsizetype bufferSize) const {
-    const qsizetype maxBytes = std::max<qsizetype>(0, bufferSize - 1);
+    return valueIn(sectionIndexOf(section), key, defaultValue, bufferSize);
+}
+
+void ProfileFile::readValues(const QString& section, std::span<const QString> keys, std::span<QString> values,
+                             qsizetype bufferSize) const {
+    const qint32 sectionIndex = sectionIndexOf(section);
+    const QString none;
+    for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i)
+        values[i] = valueIn(sectionIndex, keys[i], none, bufferSize);
+}
+
+qint32 ProfileFile::sectionIndexOf(const QString& section) const {
     const QStringView sectionName = spacesTrimmed(section);
-    const qint32 sectionIndex = findSection(sectionName, foldedHash(sectionName));
+    return findSection(sectionName, foldedHash(sectionName));
+}
+
+QString ProfileFile::valueIn(qint32 sectionIndex, const QString& key, const QString& defaultValue,
+                             qsizetype bufferSize) const {
+    const qsizetype maxBytes = std::max<qsizetype>(0, bufferSize - 1);
     if (sectionIndex >= 0) {
         const QStringView keyName = spacesTrimmed(key);
         const qint32 entry = findEntry(sectionIndex, keyName, foldedHash(keyName));
@@ -650,6 +677,13 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     const qint32 line = appendLine(lineOffset, lineLength, m_sections[sectionIndex].lastKey);
     m_sections[sectionIndex].lastKey = line;
     addEntry(Entry{keyText, valueText, static_cast<quint32>(keyHash), sectionIndex, line, -1}, keyHash);
+}
+
+void ProfileFile::reserve(qsizetype sections, qsizetype keys, qsizetype bytes) {
+    m_sections.reserve(m_sections.size() + sections);
+    m_entries.reserve(m_entries.size() + keys);
+    m_lines.reserve(m_lines.size() + sections + keys);
+    m_bytes.reserve(m_bytes.size() + bytes);
 }
 
 QByteArray ProfileFile::toBytes() const {

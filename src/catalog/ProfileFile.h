@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <span>
 #include <vector>
 
 // An initialisation-style file ("[Section]", "key=value" lines in code page 932) held in memory.
@@ -34,10 +35,19 @@ public:
     QString readValue(const QString& section, const QString& key, const QString& defaultValue,
                       qsizetype bufferSize = DefaultBufferSize) const;
 
+    // The values of several keys of one section, as readValue gives them with an empty default;
+    // the section is looked up once.
+    void readValues(const QString& section, std::span<const QString> keys, std::span<QString> values,
+                    qsizetype bufferSize = DefaultBufferSize) const;
+
     // Sets the key, creating the section (at the end) and the key (after the section's last key
     // line) where they are missing. The value is written exactly; one that would break the file (a
     // line break) or that has no code page 932 form is refused with VbError and nothing changes.
     void writeValue(const QString& section, const QString& key, const QString& value);
+
+    // Room for that many more sections, keys and bytes of text to be written, so that a large save
+    // does not copy its index and text at every doubling.
+    void reserve(qsizetype sections, qsizetype keys, qsizetype bytes);
 
     QByteArray toBytes() const;
 
@@ -73,11 +83,12 @@ private:
         Ending ending;
     };
     // A name or value: characters of a line that decodes to itself stay in m_bytes, read as Latin-1;
-    // those of any other line are decoded into m_text.
+    // those of any other line are decoded into m_text. Packed into 8 bytes (files stay below 1 GiB):
+    // a full catalog holds some 200,000 of them, and touching their memory is a good part of a save.
     struct Text {
         qint32 offset;
-        qint32 length;
-        bool wide; // in m_text
+        qint32 length : 31;
+        bool wide : 1; // in m_text
     };
     struct Section {
         size_t hash; // of the folded name
@@ -98,6 +109,9 @@ private:
     // Keys of a section are found by walking them up to this many, through m_entrySlots beyond.
     static constexpr qint32 ChainLimit = 8;
 
+    qint32 sectionIndexOf(const QString& section) const;
+    QString valueIn(qint32 sectionIndex, const QString& key, const QString& defaultValue,
+                    qsizetype bufferSize) const;
     void parse();
     template <typename View> void parseLine(qint32 line, View text, qint32 base, bool wide, qint32& current);
     template <typename Visitor> auto visit(Text text, Visitor&& visitor) const;
@@ -122,8 +136,12 @@ private:
     QList<Entry> m_entries;    // the first key of each name in its section only
     // Open addressing over indices into m_sections, and into m_entries for the keys of sections
     // that have more than ChainLimit of them.
-    std::vector<qint32> m_sectionSlots;
-    std::vector<qint32> m_entrySlots;
+    struct Slot {
+        qint32 index; // -1: free
+        quint32 tag;  // high bits of the item's hash
+    };
+    std::vector<Slot> m_sectionSlots;
+    std::vector<Slot> m_entrySlots;
     qsizetype m_entrySlotsUsed = 0;
     // The section found last: lookups in file order start after it. Only a hint.
     mutable qint32 m_sectionHint = -1;

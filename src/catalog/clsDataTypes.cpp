@@ -5,6 +5,7 @@
 #include "common/Guard.h"
 
 #include <QScopeGuard>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -275,11 +276,16 @@ bool clsDataTypes::LoadDataType() {
 
         releaseAll();
         QString section;
+        // A full catalog is about 100,000 reads: the three keys of a record share one look-up of
+        // its section.
+        const std::array<QString, 3> keys{TypeKey, PrefixKey, IsObjectKey};
+        std::array<QString, 3> values;
         for (;;) {
             section.setNum(DataTypeCount());
-            const QString typeName = mfn_strGetIni(m_dataFileName, section, TypeKey, QString());
-            const QString prefix = mfn_strGetIni(m_dataFileName, section, PrefixKey, QString());
-            const QString isObject = mfn_strGetIni(m_dataFileName, section, IsObjectKey, QString());
+            values.fill(QString());
+            guarded(QStringLiteral("clsDataTypes mfn_strGetIni"),
+                    [&] { file.readValues(section, keys, values); });
+            const auto& [typeName, prefix, isObject] = values;
             if (typeName.isEmpty() || prefix.isEmpty() || isObject.isEmpty())
                 break;
             const std::int16_t flag = objectFlag(isObject);
@@ -339,6 +345,15 @@ bool clsDataTypes::KillDataFile() {
             throw VbError::permissionDenied();
         auto pending = std::make_unique<PendingFile>();
         pending->fileName = m_dataFileName;
+        // A save writes the parameter and every record next: room for them at once, so that a full
+        // catalog's writes never copy what is already written. Marked records are counted too;
+        // room not used is never touched.
+        qsizetype bytes = ParameterSection.size() + ParameterKey.size() + m_parameter.size() + 4;
+        // 40 bytes a record besides its texts: "[n]", the three keys, their "=" and the flag.
+        for (const auto& record : m_dataTypes)
+            bytes += record->TypeName().size() + record->Prefix().size() + 40;
+        const auto count = static_cast<qsizetype>(m_dataTypes.size());
+        pending->document.reserve(count + 1, 3 * count + 1, bytes);
         m_pending = std::move(pending);
         return true;
     });
