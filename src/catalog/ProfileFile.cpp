@@ -275,7 +275,7 @@ std::pair<qsizetype, qsizetype> fileKeySpelling(QByteArrayView line) {
 
 ProfileFile::ProfileFile() = default;
 
-ProfileFile::ProfileFile(const QByteArray& bytes) : m_bytes(bytes) {
+ProfileFile::ProfileFile(const QByteArray& bytes) : m_bytes(bytes), m_appending(bytes.isEmpty()) {
     if (m_bytes.size() > MaxSize)
         throw VbError::outOfMemory();
     parse();
@@ -500,6 +500,8 @@ void ProfileFile::rebuildEntrySlots() {
 }
 
 qint32 ProfileFile::appendLine(qint32 byteOffset, qint32 byteLength, qint32 after) {
+    if (m_appending)
+        return m_appendedLines++; // its bytes, line end included, are already in place
     const auto index = static_cast<qint32>(m_lines.size());
     Line line{byteOffset, byteLength, -1, Ending::CrLf};
     if (after < 0) {
@@ -519,6 +521,28 @@ qint32 ProfileFile::appendLine(qint32 byteOffset, qint32 byteLength, qint32 afte
     }
     m_lines.push_back(line);
     return index;
+}
+
+void ProfileFile::stopAppending() {
+    m_lines.reserve(m_appendedLines + 16);
+    const char* data = m_bytes.constData();
+    const auto size = static_cast<qint32>(m_bytes.size());
+    // Every line written so far ends in CR LF, and no written line holds either byte.
+    for (qint32 position = 0; position < size;) {
+        const auto end =
+            static_cast<qint32>(static_cast<const char*>(std::memchr(
+                                    data + position, '\r', static_cast<std::size_t>(size - position))) -
+                                data);
+        const auto index = static_cast<qint32>(m_lines.size());
+        m_lines.push_back(Line{position, end - position, index + 1, Ending::CrLf});
+        position = end + 2;
+    }
+    if (!m_lines.isEmpty()) {
+        m_lines.back().next = -1;
+        m_first = 0;
+        m_last = static_cast<qint32>(m_lines.size()) - 1;
+    }
+    m_appending = false;
 }
 
 // A name or value just written: where its characters are its bytes (at bytesOffset in m_bytes),
@@ -569,7 +593,13 @@ QString ProfileFile::valueIn(qint32 sectionIndex, const QString& key, const QStr
 void ProfileFile::writeValue(const QString& section, const QString& key, const QString& value) {
     const QStringView sectionName = spacesTrimmed(section);
     const QStringView keyName = spacesTrimmed(key);
-    const Scan sectionScan = scanned(sectionName);
+    // A save writes several keys of each section in a row: the section just written is known.
+    const bool sameSection = m_lastSection >= 0 && section == m_lastSectionName;
+    Scan sectionScan;
+    if (sameSection)
+        sectionScan.plain = m_lastSectionPlain;
+    else
+        sectionScan = scanned(sectionName);
     const Scan keyScan = scanned(keyName);
     const Scan valueScan = scanned(value);
     // Texts that would break the file, or read back as something else, are refused. Names are read
@@ -584,11 +614,15 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     if (m_bytes.size() + 2 * (sectionName.size() + keyName.size() + value.size()) + 8 > MaxSize)
         throw VbError::outOfMemory();
 
-    const size_t sectionHash = foldedHash(sectionName);
-    qint32 sectionIndex = findSection(sectionName, sectionHash);
+    const size_t sectionHash = sameSection ? m_sections[m_lastSection].hash : foldedHash(sectionName);
+    qint32 sectionIndex = sameSection ? m_lastSection : findSection(sectionName, sectionHash);
     const size_t keyHash = foldedHash(keyName);
     const qint32 entry = sectionIndex >= 0 ? findEntry(sectionIndex, keyName, keyHash) : -1;
     const bool newSection = sectionIndex < 0;
+    // Anything but a new section, or a new key of the last one, puts a line inside the file.
+    if (m_appending && (entry >= 0 || (!newSection && sectionIndex != m_sections.size() - 1)))
+        stopAppending();
+    const bool appending = m_appending;
 
     // The new bytes go to the end of m_bytes; a refused character takes them back, so nothing has
     // changed when the refusal leaves.
@@ -598,29 +632,46 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
         m_bytes.truncate(bytesBefore);
         m_text.truncate(textBefore);
     });
+    qint32 headerLength = 0;
     qint32 lineOffset = 0;
     qint32 valueOffset = 0;
+    qint32 lineEnd = 0;
+    // While appending, the bytes are the file itself: each line gets its line end at once.
+    const qsizetype ending = appending ? 2 : 0;
     if (entry < 0 && sectionScan.plain && keyScan.plain && valueScan.plain) {
         // The usual case: "[section]", "key=value", plain text, copied at once.
         const qsizetype length =
-            (newSection ? sectionName.size() + 2 : 0) + keyName.size() + 1 + value.size();
+            (newSection ? sectionName.size() + 2 + ending : 0) + keyName.size() + 1 + value.size() + ending;
         m_bytes.resize(m_bytes.size() + length);
         char* out = m_bytes.data() + bytesBefore;
         if (newSection) {
             *out++ = '[';
             out = copyPlain(sectionName, out);
             *out++ = ']';
+            headerLength = static_cast<qint32>(out - m_bytes.constData()) - bytesBefore;
+            if (appending) {
+                *out++ = '\r';
+                *out++ = '\n';
+            }
         }
         lineOffset = static_cast<qint32>(out - m_bytes.constData());
         out = copyPlain(keyName, out);
         *out++ = '=';
         valueOffset = static_cast<qint32>(out - m_bytes.constData());
-        copyPlain(value, out);
+        out = copyPlain(value, out);
+        lineEnd = static_cast<qint32>(out - m_bytes.constData());
+        if (appending) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
     } else {
         if (newSection) {
             m_bytes.append('[');
             appendEncoded(m_bytes, sectionName, sectionScan.plain);
             m_bytes.append(']');
+            headerLength = static_cast<qint32>(m_bytes.size()) - bytesBefore;
+            if (appending)
+                m_bytes.append("\r\n", 2);
         }
         lineOffset = static_cast<qint32>(m_bytes.size());
         if (entry >= 0) {
@@ -636,8 +687,11 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
         m_bytes.append('=');
         valueOffset = static_cast<qint32>(m_bytes.size());
         appendEncoded(m_bytes, value, valueScan.plain);
+        lineEnd = static_cast<qint32>(m_bytes.size());
+        if (appending)
+            m_bytes.append("\r\n", 2);
     }
-    const auto lineLength = static_cast<qint32>(m_bytes.size()) - lineOffset;
+    const qint32 lineLength = lineEnd - lineOffset;
 
     // What a later read of the written line gives: blanks and one pair of quotes removed.
     qsizetype valueBegin = 0;
@@ -670,10 +724,15 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     }
     if (newSection) {
         // A new section goes at the end of the file.
-        const qint32 header = appendLine(bytesBefore, lineOffset - bytesBefore, m_last);
+        const qint32 header = appendLine(bytesBefore, headerLength, m_last);
         sectionIndex = addSection(sectionText, sectionHash, header, true);
     }
     // A new key goes right after the section's last key line.
+    if (!sameSection) {
+        m_lastSectionName = section;
+        m_lastSection = sectionIndex;
+        m_lastSectionPlain = sectionScan.plain;
+    }
     const qint32 line = appendLine(lineOffset, lineLength, m_sections[sectionIndex].lastKey);
     m_sections[sectionIndex].lastKey = line;
     addEntry(Entry{keyText, valueText, static_cast<quint32>(keyHash), sectionIndex, line, -1}, keyHash);
@@ -682,11 +741,17 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
 void ProfileFile::reserve(qsizetype sections, qsizetype keys, qsizetype bytes) {
     m_sections.reserve(m_sections.size() + sections);
     m_entries.reserve(m_entries.size() + keys);
+    if (m_appending) {
+        m_bytes.reserve(m_bytes.size() + bytes + 2 * (sections + keys));
+        return;
+    }
     m_lines.reserve(m_lines.size() + sections + keys);
     m_bytes.reserve(m_bytes.size() + bytes);
 }
 
 QByteArray ProfileFile::toBytes() const {
+    if (m_appending)
+        return m_bytes;
     qsizetype size = m_byteOrderMark ? 3 : 0;
     for (const Line& line : m_lines)
         size += line.byteLength + 2;

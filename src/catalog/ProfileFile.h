@@ -123,6 +123,7 @@ private:
     size_t keyHashOf(const Entry& entry) const;
     void rebuildEntrySlots();
     qint32 appendLine(qint32 byteOffset, qint32 byteLength, qint32 after);
+    void stopAppending();
 
     QByteArray m_bytes;
     QString m_text;
@@ -132,6 +133,11 @@ private:
     QList<Line> m_lines;
     qint32 m_first = -1;
     qint32 m_last = -1;
+    // A file started empty and only ever added to at its end (as a save writes it) is its bytes,
+    // line ends included: no line list is kept until a write lands inside the file. Lines are then
+    // numbered in file order, as the list built at that point numbers them.
+    bool m_appending = true;
+    qint32 m_appendedLines = 0;
     QList<Section> m_sections; // the first section of each name only
     QList<Entry> m_entries;    // the first key of each name in its section only
     // Open addressing over indices into m_sections, and into m_entries for the keys of sections
@@ -145,4 +151,8 @@ private:
     qsizetype m_entrySlotsUsed = 0;
     // The section found last: lookups in file order start after it. Only a hint.
     mutable qint32 m_sectionHint = -1;
+    // The section of the last key added, under the name the caller gave it.
+    QString m_lastSectionName;
+    qint32 m_lastSection = -1;
+    bool m_lastSectionPlain = true;
 };
