@@ -1,6 +1,7 @@
 #include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
 #include "support/Recorders.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +28,9 @@ QByteArray fixtureBytes(const QString& name) {
     return file.readAll();
 }
 
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
-void writeAll(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(fileName));
-}
+using TestFiles::writeAll;
 
 QList<Record> recordsOf(const clsDataTypes& types) {
     QList<Record> records;

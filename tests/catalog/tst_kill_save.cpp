@@ -1,6 +1,7 @@
 #include "catalog/clsDataTypes.h"
 #include "common/ErrorReport.h"
 #include "support/Recorders.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -100,10 +101,7 @@ bool writeAll(const QString& fileName, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
 } // namespace
 

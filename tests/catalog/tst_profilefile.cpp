@@ -1,5 +1,6 @@
 #include "catalog/ProfileFile.h"
 #include "common/VbError.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,16 +28,9 @@ QByteArray cp932(const QString& text) {
     return bytes;
 }
 
-QByteArray readAll(const QString& fileName) {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
-void writeAll(const QString& fileName, const QByteArray& bytes) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(fileName));
-}
+using TestFiles::writeAll;
 
 // Installs a fault hook for its lifetime.
 class FaultInjection {
