@@ -2,9 +2,9 @@
 // floor of the catalog's benchmark (the same bytes written once and read once) and the catalog's own
 // save and reload, all in the same run.
 
-#include "app/clsConsoleData.h"
+#include "common/clsVersion.h"
+#include "data/clsConsoleData.h"
 #include "pages/datatype/DataTypePage.h"
-#include "shell/clsVersion.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>

@@ -7,14 +7,14 @@
 // the median and worst time of one add, select, update, move and delete at 100, 1000, 10000 and
 // 32767 properties, with the floor's single append at the same size.
 
-#include "app/clsConsoleData.h"
+#include "common/clsVersion.h"
+#include "controls/CommandButton.h"
+#include "controls/ListBox.h"
+#include "controls/Twips.h"
+#include "controls/UiFonts.h"
+#include "data/clsConsoleData.h"
 #include "model/clsProperty.h"
 #include "pages/property/PropertyPage.h"
-#include "shell/CommandButton.h"
-#include "shell/ListBox.h"
-#include "shell/Twips.h"
-#include "shell/UiFonts.h"
-#include "shell/clsVersion.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "basMain.h"
 
-#include "app/clsConsoleData.h"
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
 #include "common/Guard.h"
-#include "shell/UiFonts.h"
-#include "shell/basFunction.h"
-#include "shell/clsVersion.h"
+#include "common/clsVersion.h"
+#include "controls/UiFonts.h"
+#include "controls/basFunction.h"
+#include "data/clsConsoleData.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "frmAbout.h"
 
-#include "DesktopHooks.h"
-#include "Twips.h"
-#include "UiFonts.h"
 #include "Version.h"
 #include "common/Guard.h"
+#include "controls/DesktopHooks.h"
+#include "controls/Twips.h"
+#include "controls/UiFonts.h"
 
 #include <QEvent>
 #include <QGuiApplication>

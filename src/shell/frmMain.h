@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageLine.h"
+#include "controls/MessageLine.h"
 
 #include <QMainWindow>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "app/basMain.h"
-#include "app/clsConsoleData.h"
+#include "data/clsConsoleData.h"
 #include "pages/property/PropertyPage.h"
 #include "shell/frmMain.h"
 #include "support/Recorders.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/clsConsoleData.h"
-#include "shell/clsVersion.h"
+#include "common/clsVersion.h"
+#include "data/clsConsoleData.h"
 #include "shell/frmMain.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
-#include "shell/DesktopHooks.h"
+#include "controls/DesktopHooks.h"
 
 #include <QList>
 #include <QString>

@@ -1,17 +1,17 @@
 #include "DataTypePage.h"
 
-#include "app/clsConsoleData.h"
 #include "common/Guard.h"
 #include "common/NamingRule.h"
-#include "shell/CommandButton.h"
-#include "shell/EntryField.h"
-#include "shell/FieldEvents.h"
-#include "shell/ListBox.h"
-#include "shell/MessageLine.h"
-#include "shell/Twips.h"
-#include "shell/UiFonts.h"
-#include "shell/basFunction.h"
-#include "shell/clsVersion.h"
+#include "common/clsVersion.h"
+#include "controls/CommandButton.h"
+#include "controls/EntryField.h"
+#include "controls/FieldEvents.h"
+#include "controls/ListBox.h"
+#include "controls/MessageLine.h"
+#include "controls/Twips.h"
+#include "controls/UiFonts.h"
+#include "controls/basFunction.h"
+#include "data/clsConsoleData.h"
 
 #include <QCheckBox>
 #include <QComboBox>

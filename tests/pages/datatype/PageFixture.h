@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/clsConsoleData.h"
+#include "controls/ListBox.h"
+#include "data/clsConsoleData.h"
 #include "pages/datatype/DataTypePage.h"
-#include "shell/ListBox.h"
 #include "support/MainWindowFixture.h"
 
 #include <QApplication>

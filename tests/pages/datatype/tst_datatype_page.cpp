@@ -1,5 +1,5 @@
 #include "PageFixture.h"
-#include "shell/Twips.h"
+#include "controls/Twips.h"
 #include "support/Recorders.h"
 
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "PropertyFixture.h"
 #include "common/TextRules.h"
-#include "shell/Twips.h"
+#include "controls/Twips.h"
 #include "support/Recorders.h"
 
 #include <QAbstractButton>

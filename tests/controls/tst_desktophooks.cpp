@@ -1,4 +1,4 @@
-#include "shell/DesktopHooks.h"
+#include "controls/DesktopHooks.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "shell/clsVersion.h"
+#include "common/clsVersion.h"
 #include "support/Recorders.h"
 
 #include <QLibraryInfo>

@@ -1,5 +1,5 @@
-#include "shell/CommandButton.h"
-#include "shell/FieldEvents.h"
+#include "controls/CommandButton.h"
+#include "controls/FieldEvents.h"
 
 #include <QApplication>
 #include <QLineEdit>

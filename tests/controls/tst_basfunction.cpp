@@ -1,8 +1,8 @@
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
-#include "shell/ListBox.h"
-#include "shell/TabStopDelegate.h"
-#include "shell/basFunction.h"
+#include "controls/ListBox.h"
+#include "controls/TabStopDelegate.h"
+#include "controls/basFunction.h"
 #include "support/Recorders.h"
 
 #include <QApplication>

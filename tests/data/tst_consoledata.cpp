@@ -1,4 +1,4 @@
-#include "app/clsConsoleData.h"
+#include "data/clsConsoleData.h"
 #include "support/Recorders.h"
 
 #include <QSignalSpy>
