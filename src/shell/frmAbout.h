@@ -22,8 +22,9 @@ inline constexpr QStringView MailToCaption = u"MailTo:";
 inline constexpr std::array<QStringView, 2> WebAddresses = {u"https://tolvane.example.org/",
                                                             u"https://support.example.com/tolvane/"};
 inline constexpr std::array<QStringView, 2> MailAddresses = {u"dev@example.org", u"support@example.com"};
-inline constexpr QStringView RightsFirstLine = u"Copyright (C) Tolvane 開発班";
-inline constexpr QStringView RightsSecondLine = u"All Rights Reserved.";
+// The licence's notice (LICENSE), the holder named as the authors' label names the team.
+inline constexpr QStringView RightsFirstLine = u"Copyright (C) 2026 Tolvane 開発班";
+inline constexpr QStringView RightsSecondLine = u"MIT ライセンスで公開";
 } // namespace AboutTexts
 
 // The About box: product name, version, the two contacts' web and mail links, rights notice.

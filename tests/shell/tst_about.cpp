@@ -10,10 +10,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
@@ -63,6 +65,7 @@ private slots:
     void versionText();
     void controlsAtTheirPlaces_data();
     void controlsAtTheirPlaces();
+    void rightsNoticeMatchesTheLicence();
     void hoverColours_data();
     void hoverColours();
     void clickOpensTheAddress_data();
@@ -291,6 +294,32 @@ void tst_about::controlsAtTheirPlaces() {
     QCOMPARE(shown.pointSizeF(), font.pointSizeF());
     QCOMPARE(shown.bold(), font.bold());
     QCOMPARE(shown.underline(), font.underline());
+}
+
+void tst_about::rightsNoticeMatchesTheLicence() {
+    QFile licence(QStringLiteral(TOLVANE_LICENSE_FILE));
+    QVERIFY2(licence.open(QIODevice::ReadOnly | QIODevice::Text), TOLVANE_LICENSE_FILE);
+    const QString terms = QString::fromUtf8(licence.readAll());
+    QVERIFY2(terms.startsWith(u"MIT License\n"), "the licence is MIT's");
+    const QRegularExpressionMatch copyright =
+        QRegularExpression(QStringLiteral("^Copyright \\(c\\) (\\d{4}) The Tolvane developers$"),
+                           QRegularExpression::MultilineOption)
+            .match(terms);
+    QVERIFY2(copyright.hasMatch(), "the licence names the year and the holder");
+
+    frmAbout about(m_main->window.get());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    auto* first = about.pctAbout->findChild<QLabel*>(QStringLiteral("Label3"));
+    auto* second = about.pctAbout->findChild<QLabel*>(QStringLiteral("Label9"));
+    QVERIFY(first && second);
+    // The same holder as the licence, in the team's Japanese name that the authors' label uses.
+    QCOMPARE(first->text(), QStringLiteral("Copyright (C) %1 Tolvane 開発班").arg(copyright.captured(1)));
+    QVERIFY2(second->text().contains(u"MIT ライセンス"), qPrintable(second->text()));
+    // Both lines show whole in their labels.
+    for (const QLabel* line : {first, second})
+        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(),
+                 qPrintable(line->text()));
 }
 
 void tst_about::hoverColours_data() {
