@@ -2,18 +2,19 @@
 # Installs a built tree into a fresh temporary prefix and checks what a desktop user gets: the
 # program folder with the program and its starter catalog side by side, the command link, a valid
 # desktop entry, icon and AppStream metainfo, and that the installed program starts and reads the
-# catalog beside itself.
+# catalog beside itself; the manual page; and that nothing was written outside the prefix.
 #
 #   tools/check-install.sh <build-dir>
 #
-# Needs desktop-file-validate (desktop-file-utils), appstreamcli (appstream) and strace.
+# Needs desktop-file-validate (desktop-file-utils), appstreamcli (appstream), man (man-db) and
+# strace.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 build_dir=${1:?usage: $0 <build-dir>}
 app_id=org.example.Tolvane
 
-for tool in desktop-file-validate appstreamcli strace cmake; do
+for tool in desktop-file-validate appstreamcli man strace cmake; do
     command -v "$tool" >/dev/null || { echo "check-install: $tool is missing" >&2; exit 1; }
 done
 
@@ -47,6 +48,7 @@ link="$prefix/bin/tolvane"
 desktop="$prefix/share/applications/$app_id.desktop"
 icon="$prefix/share/icons/hicolor/scalable/apps/$app_id.svg"
 metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+manpage="$prefix/share/man/man1/tolvane.1.gz"
 
 echo "== installed tree"
 [ -f "$program" ] && [ -x "$program" ] && pass "program in its folder" || fail "no executable $program"
@@ -55,6 +57,8 @@ if cmp -s "$catalog" "$source_dir/data/datatype.dat"; then
 else
     fail "$catalog missing or not the starter catalog"
 fi
+# Only the Debian package makes it a link into /etc.
+[ ! -L "$catalog" ] && pass "the catalog is a file of the program folder" || fail "$catalog is a link"
 extra=$(find "$program_dir" -mindepth 1 ! -name tolvane ! -name datatype.dat)
 [ -z "$extra" ] && pass "program folder holds only the program and its catalog" || fail "unexpected: $extra"
 if [ -L "$link" ] && [ "$(readlink -f "$link")" = "$(readlink -f "$program")" ]; then
@@ -66,6 +70,8 @@ for file in "$desktop" "$icon" "$metainfo"; do
     [ -f "$file" ] && pass "${file#"$prefix"/}" || fail "missing $file"
 done
 grep -q '<svg' "$icon" && pass "icon is SVG" || fail "$icon is not SVG"
+outside=$(grep -Fv "$prefix/" "$build_dir/install_manifest.txt" || true)
+[ -z "$outside" ] && pass "nothing installed outside the prefix" || fail "installed outside the prefix: $outside"
 
 echo "== desktop entry"
 if desktop-file-validate "$desktop"; then pass "desktop-file-validate"; else fail "desktop-file-validate"; fi
@@ -80,6 +86,13 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
     pass "launchable is the desktop entry" || fail "launchable"
 version=$(sed -n 's/^project(Tolvane VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 grep -q "<release version=\"$version\"" "$metainfo" && pass "release $version" || fail "no release $version"
+
+echo "== manual page"
+[ -f "$manpage" ] && pass "${manpage#"$prefix"/}" || fail "missing $manpage"
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manpage" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] && pass "man -l renders it without warnings" || fail "man -l: $man_warnings"
+found=$(MANPATH="$prefix/share/man" man -w tolvane 2>&1)
+[ "$found" = "$manpage" ] && pass "man -w finds it in the prefix" || fail "man -w tolvane: $found"
 
 echo "== the installed program starts and reads the catalog beside itself"
 # Offscreen, with its own runtime directory so that a running instance elsewhere does not make
