@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a built tree and checks it as a Debian user meets it: its files,
+# Depends and configuration file, lintian's verdict, then installs it into this system with apt-get,
+# starts the installed program as an ordinary user and sees it read the shared catalog through the
+# link, checks the manual page, and removes it again: a removal keeps the administrator's catalog,
+# a purge leaves nothing behind.
+#
+#   tools/check-package.sh <build-dir>      (as root; the tolvane target built in <build-dir>)
+#
+# It changes the system: run it on a machine that is for testing, where Tolvane is not installed.
+# Needs cpack, dpkg-dev and file (to build the package), apt-get, man (man-db) and strace; lintian
+# where it is installable.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
+build_dir=$(cd "${1:?usage: $0 <build-dir>}" && pwd -P)
+
+[ "$(id -u)" -eq 0 ] || { echo "check-package: run as root: it installs the package" >&2; exit 1; }
+for tool in cpack dpkg-deb dpkg-shlibdeps file apt-get man strace; do
+    command -v "$tool" >/dev/null || { echo "check-package: $tool is missing" >&2; exit 1; }
+done
+if dpkg-query -W -f='${db:Status-Status}' tolvane 2>/dev/null | grep -qv '^not-installed$'; then
+    echo "check-package: tolvane is installed here already; this check would purge it" >&2
+    exit 1
+fi
+
+version=$(sed -n 's/^project(Tolvane VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+deb="$build_dir/tolvane_${version}_$(dpkg --print-architecture).deb"
+app_id=org.example.Tolvane
+catalog_link=/usr/lib/tolvane/datatype.dat
+catalog=/etc/tolvane/datatype.dat
+
+work=$(mktemp -d)
+# The program runs as nobody, who needs a runtime directory of its own outside $work.
+runtime=$(mktemp -d /tmp/tolvane-runtime.XXXXXX)
+chown nobody "$runtime"
+program_pid=
+installed=no
+cleanup() {
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+        kill "$program_pid" 2>/dev/null || true
+    fi
+    wait 2>/dev/null || true
+    # Whatever failed, the system is left without the package.
+    if [ "$installed" = yes ]; then
+        apt-get purge -y tolvane >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work" "$runtime"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+echo "== cpack -G DEB in $build_dir"
+rm -f "$build_dir"/tolvane_*.deb
+(cd "$build_dir" && cpack -G DEB)
+[ -f "$deb" ] || { echo "check-package: no $deb" >&2; exit 1; }
+pass "built ${deb##*/}"
+
+echo "== the package's files"
+dpkg-deb -c "$deb" | tee "$work/contents"
+# Every entry but the folders, as "path" or "path -> target".
+awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +\./, ""); print }' "$work/contents" |
+    sort >"$work/files"
+sort >"$work/expected" <<EOF
+/etc/tolvane/datatype.dat
+/usr/bin/tolvane -> ../lib/tolvane/tolvane
+/usr/lib/tolvane/datatype.dat -> /etc/tolvane/datatype.dat
+/usr/lib/tolvane/tolvane
+/usr/share/applications/$app_id.desktop
+/usr/share/doc/tolvane/changelog.gz
+/usr/share/doc/tolvane/copyright
+/usr/share/icons/hicolor/scalable/apps/$app_id.svg
+/usr/share/man/man1/tolvane.1.gz
+/usr/share/metainfo/$app_id.metainfo.xml
+EOF
+if diff -u "$work/expected" "$work/files"; then pass "exactly the expected files"; else fail "the files differ"; fi
+dpkg-deb -x "$deb" "$work/unpacked"
+cmp -s "$work/unpacked$catalog" "$source_dir/data/datatype.dat" &&
+    pass "$catalog is the starter catalog" || fail "$catalog is not the starter catalog"
+file -b "$work/unpacked/usr/lib/tolvane/tolvane" | grep -q ', stripped' &&
+    pass "the program is stripped" || fail "the program is not stripped"
+
+echo "== control"
+dpkg-deb -I "$deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in fonts-ipafont-gothic qt6-translations-l10n libqt6widgets6 libqt6core6 libc6; do
+    grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" && pass "Depends: $needed" || fail "Depends lacks $needed"
+done
+conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)
+[ "$conffiles" = "$catalog" ] && pass "conffiles: $catalog" || fail "conffiles: $conffiles"
+
+echo "== lintian"
+if command -v lintian >/dev/null; then
+    # Errors fail the check; warnings and notes are shown for the record.
+    if lintian --fail-on error --display-info "$deb"; then pass "lintian: no errors"; else fail "lintian"; fi
+else
+    echo "lintian is not installed here: skipped"
+fi
+
+echo "== apt-get install"
+installed=yes
+(cd "$build_dir" && apt-get install -y "./${deb##*/}")
+[ "$(dpkg-query -W -f='${db:Status-Status}' tolvane)" = installed ] && pass "installed" || fail "not installed"
+[ "$(readlink /usr/bin/tolvane)" = ../lib/tolvane/tolvane ] && [ -x /usr/lib/tolvane/tolvane ] &&
+    pass "/usr/bin/tolvane leads to the program" || fail "/usr/bin/tolvane"
+[ "$(readlink "$catalog_link")" = "$catalog" ] && [ -f "$catalog" ] &&
+    pass "$catalog_link leads to $catalog" || fail "$catalog_link"
+dpkg-query -W -f='${Conffiles}\n' tolvane | grep -q "^ $catalog " &&
+    pass "dpkg keeps $catalog as a configuration file" || fail "$catalog is no configuration file"
+
+echo "== manual page"
+found=$(man -w tolvane 2>&1) || true
+if [ "$found" = /usr/share/man/man1/tolvane.1.gz ]; then
+    pass "man -w tolvane: $found"
+else
+    fail "man -w tolvane: $found$(grep -hs 'path-exclude.*/man' /etc/dpkg/dpkg.cfg.d/* | sed 's/^/ (dpkg excludes: /; s/$/)/')"
+fi
+
+echo "== the installed program reads the shared catalog through the link"
+# As an ordinary user, offscreen; -y names the file behind each descriptor, so the open shows
+# where the link led, however the program names the file.
+trace="$work/trace"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" HOME="$runtime" \
+    strace -f -qq -y -e trace=open,openat -u nobody -o "$trace" /usr/bin/tolvane \
+    >"$work/stdout" 2>"$work/stderr" &
+strace_pid=$!
+opened=no
+for _ in $(seq 1 100); do
+    if grep -Eq "= [0-9]+<$catalog>\$" "$trace" 2>/dev/null; then
+        opened=yes
+        break
+    fi
+    kill -0 "$strace_pid" 2>/dev/null || break
+    sleep 0.1
+done
+program_pid=$(head -n 1 "$trace" 2>/dev/null | cut -d' ' -f1)
+if [ "$opened" = yes ]; then
+    pass "opened $catalog: $(grep -E "= [0-9]+<$catalog>\$" "$trace" | head -n 1 | cut -d' ' -f2-)"
+else
+    fail "the program did not open $catalog; its catalog accesses: $(grep -F datatype.dat "$trace" || echo none)"
+fi
+sleep 1
+if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    pass "still running a second later"
+else
+    fail "the program ended: $(cat "$work/stderr")"
+fi
+[ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+wait "$strace_pid" 2>/dev/null || true
+program_pid=
+if [ -s "$work/stderr" ]; then
+    echo "-- program's standard error:"
+    cat "$work/stderr"
+fi
+
+echo "== the administrator's catalog survives a reinstall and a removal"
+printf '[9]\r\nType=Kept\r\n' >>"$catalog"
+cp "$catalog" "$work/changed"
+dpkg -i "$deb" >/dev/null </dev/null
+cmp -s "$catalog" "$work/changed" && pass "kept by a reinstall" || fail "a reinstall replaced $catalog"
+apt-get remove -y tolvane
+cmp -s "$catalog" "$work/changed" && pass "kept by apt-get remove" || fail "apt-get remove lost $catalog"
+[ ! -e /usr/lib/tolvane ] && pass "the program is gone" || fail "/usr/lib/tolvane is left after removal"
+
+echo "== apt-get purge"
+apt-get purge -y tolvane
+installed=no
+dpkg-query -W -f='${db:Status-Status}' tolvane 2>/dev/null | grep -qv '^not-installed$' &&
+    fail "dpkg still knows tolvane: $(dpkg-query -W -f='${db:Status-Abbrev}' tolvane)" || pass "dpkg knows tolvane no more"
+left=
+while read -r path; do
+    [ -e "$path" ] || [ -L "$path" ] && left+=" $path"
+done < <(sed 's/ -> .*//' "$work/files"; printf '%s\n' /etc/tolvane /usr/lib/tolvane /usr/share/doc/tolvane)
+[ -z "$left" ] && pass "nothing of it is left" || fail "left behind:$left"
+
+if [ "$failures" -ne 0 ]; then
+    echo "check-package: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "check-package: all checks passed"
