@@ -141,7 +141,7 @@ for _ in $(seq 1 100); do
 done
 program_pid=$(head -n 1 "$trace" 2>/dev/null | cut -d' ' -f1)
 if [ "$opened" = yes ]; then
-    pass "opened $catalog: $(grep -E "= [0-9]+<$catalog>\$" "$trace" | head -n 1 | cut -d' ' -f2-)"
+    pass "opened $catalog: $(grep -E "= [0-9]+<$catalog>\$" "$trace" | head -n 1 | sed 's/^[0-9]* *//')"
 else
     fail "the program did not open $catalog; its catalog accesses: $(grep -F datatype.dat "$trace" || echo none)"
 fi
