@@ -19,7 +19,10 @@
 set(TOLVANE_MAINTAINER "The Tolvane developers <dev@example.org>")
 set(TOLVANE_HOMEPAGE "https://tolvane.example.org/")
 set(TOLVANE_PACKAGE_CONFDIR "/etc/tolvane")
-set(TOLVANE_RELEASE_DATE_RFC2822 "Sun, 20 Dec 2026 00:00:00 +0000")
+# The changelog's date is the release date, in the form Debian's changelog asks.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -R -d "${TOLVANE_RELEASE_DATE}"
+                OUTPUT_VARIABLE TOLVANE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
 
 # The copyright file quotes LICENSE: its copyright line and, indented as the format asks, its
 # terms, so the two never disagree.
