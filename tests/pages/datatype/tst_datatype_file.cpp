@@ -17,8 +17,8 @@ private slots:
     void save();
     void savedFileFollowsTheList();
     void savedParameterReachesNewProperties();
-    void linesNameTheirRecordLetterCaseIgnored_data();
-    void linesNameTheirRecordLetterCaseIgnored();
+    void linesKeepTheirOwnRecords_data();
+    void linesKeepTheirOwnRecords();
     void deleteThenSaveOrRestore_data();
     void deleteThenSaveOrRestore();
     void saveFailureKeepsEverything_data();
@@ -211,7 +211,7 @@ void TestDataTypeFile::savedParameterReachesNewProperties() {
     QVERIFY(earlier->LetProcedure().contains(u"(vNewValue As "_qs));
 }
 
-void TestDataTypeFile::linesNameTheirRecordLetterCaseIgnored_data() {
+void TestDataTypeFile::linesKeepTheirOwnRecords_data() {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
     QTest::newRow("ASCII") << QByteArray("Foo") << QByteArray("FOO");
@@ -220,19 +220,28 @@ void TestDataTypeFile::linesNameTheirRecordLetterCaseIgnored_data() {
                                 << QByteArray("\x82\x65\x82\x6e\x82\x6e");
 }
 
-// A file made by hand may hold one name twice in different case. Each line names its record as the
-// look-up by name finds it, so both lines are written from the first record.
-void TestDataTypeFile::linesNameTheirRecordLetterCaseIgnored() {
+// A file made by hand may hold one name twice in different case. Each line is written from its own
+// record, so a save keeps both.
+void TestDataTypeFile::linesKeepTheirOwnRecords() {
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
     PageFixture f;
-    QVERIFY(f.open(parameter("v") + section(0, first.constData(), "one", 0) +
-                   section(1, second.constData(), "two", 1)));
+    const QByteArray file =
+        parameter("v") + section(0, first.constData(), "one", 0) + section(1, second.constData(), "two", 1);
+    QVERIFY(f.open(file));
     QCOMPARE(f.lines().size(), 2);
+    f.clickLine(1);
+    PageFixture::click(f.button(QStringLiteral("cmdMoveType_0")));
+    PageFixture::click(f.button(QStringLiteral("cmdClearType")));
     PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
     QCOMPARE(f.status(), Saved);
-    QCOMPARE(f.fileBytes(), parameter("v") + section(0, first.constData(), "one", 0) +
+    QCOMPARE(f.fileBytes(), parameter("v") + section(0, second.constData(), "two", 1) +
                                 section(1, first.constData(), "one", 0));
+    // After the reload the lines carry the records just loaded.
+    f.clickLine(0);
+    QCOMPARE(f.edit(QStringLiteral("txtPrefix"))->text(), u"two"_qs);
+    f.clickLine(1);
+    QCOMPARE(f.edit(QStringLiteral("txtPrefix"))->text(), u"one"_qs);
 }
 
 void TestDataTypeFile::deleteThenSaveOrRestore_data() {

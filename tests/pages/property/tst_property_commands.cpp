@@ -181,10 +181,12 @@ void TestPropertyCommands::updateWithoutSelectedLineChangesNothing() {
     f.enter(u"Name"_qs, u"String"_qs);
     const QString procedures = f.copy(1);
     f.clickLine(0);
-    // Ctrl+click takes the selection away and leaves the editor as it is.
-    QListWidgetItem* item = f.list()->item(0);
+    // No gesture of the user's empties the list's selection any more; taken away by code, it leaves
+    // the editor as it is.
     QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      f.list()->visualItemRect(item).center());
+                      f.list()->visualItemRect(f.list()->item(0)).center());
+    QCOMPARE(f.list()->ListIndex(), 0);
+    f.list()->setListIndex(-1);
     QCOMPARE(f.list()->ListIndex(), -1);
     f.setBoxes(true, false, false);
     PropertyFixture::key(Qt::Key_E, Qt::AltModifier);
