@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,7 +394,12 @@ void DataTypePage::cmdSaveType_Click() {
             m_propertyTypeCombo->setCurrentIndex(-1);
             m_propertyTypeCombo->clearEditText();
         }
-        m_messages.msb_ShowMessage(QStringLiteral("保存処理が終了しました。"), QStringLiteral("確認"), 64);
+        QString done = QStringLiteral("保存処理が終了しました。");
+        // The old file held more than the page showed: the user learns where it is.
+        if (const QString& backup = catalog().KeptBackup(); !backup.isEmpty())
+            done += QStringLiteral("すべてを読み込めなかった元のファイルは %1 に残しました。")
+                        .arg(QFileInfo(backup).fileName());
+        m_messages.msb_ShowMessage(done, QStringLiteral("確認"), 64);
     });
 }
 
