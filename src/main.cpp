@@ -4,7 +4,13 @@
 #include <QStandardPaths>
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    // The program takes no command line. The toolkit sees the program's name alone, so none of its
+    // own options (-platform, -reverse, -style …) change a run; its environment variables still do.
+    static char fallbackName[] = "tolvane";
+    char* const name = argc > 0 && argv[0] ? argv[0] : fallbackName;
+    int toolkitArgumentCount = 1;
+    char* toolkitArguments[] = {name, nullptr};
+    QApplication application(toolkitArgumentCount, toolkitArguments);
     return basMain::Main(QCoreApplication::applicationDirPath(),
                          QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
 }

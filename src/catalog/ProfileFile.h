@@ -40,6 +40,10 @@ public:
     void readValues(const QString& section, std::span<const QString> keys, std::span<QString> values,
                     qsizetype bufferSize = DefaultBufferSize) const;
 
+    // How many sections of different names the file holds, and whether it holds this one.
+    qsizetype sectionCount() const { return m_sections.size(); }
+    bool hasSection(const QString& section) const { return sectionIndexOf(section) >= 0; }
+
     // Sets the key, creating the section (at the end) and the key (after the section's last key
     // line) where they are missing. The value is written exactly; one that would break the file (a
     // line break) or that has no code page 932 form is refused with VbError and nothing changes.
@@ -58,6 +62,13 @@ public:
     // and flushed completely, then renamed over the old one, so a failure at any step leaves the old
     // file as it was. A write-protected file is refused. Throws VbError.
     static void save(const QString& fileName, const QByteArray& bytes);
+    // Keeps a copy of the file's bytes as backupName, before a save replaces a file whose content
+    // the program could not take whole. The copy is written to a temporary file beside the backup
+    // and renamed over an older backup in one step, so a failure leaves that one as it was; it is
+    // always a regular file of its own (a link standing at backupName is replaced, never written
+    // through). False when there is no file to keep. Throws VbError, also when the file cannot be
+    // read: its bytes cannot be kept then, and it must not be replaced.
+    static bool keepBackup(const QString& fileName, const QString& backupName);
     // True when the file exists and its owner may not write it. The permission bits are asked, not
     // the system, which refuses its superuser nothing.
     static bool isWriteProtected(const QString& fileName);

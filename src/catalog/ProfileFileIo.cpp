@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 // Where the document meets the file system: reading a file whole and replacing it in one step.
@@ -82,6 +85,49 @@ void ProfileFile::save(const QString& fileName, const QByteArray& bytes) {
     check(Step::Write, [&] { return file.write(bytes) == bytes.size(); });
     check(Step::Flush, [&] { return file.flush(); });
     check(Step::Commit, [&] { return file.commit(); });
+}
+
+bool ProfileFile::keepBackup(const QString& fileName, const QString& backupName) {
+    const QFileInfo source(fileName);
+    if (!source.exists())
+        return false;
+    // A link to a regular file is followed, as the save follows it; anything else is not read.
+    if (!source.isFile())
+        throw VbError::pathFileAccess();
+    if (const Fault fault = injectedFault(Step::Read, fileName); fault != Fault::None)
+        throw errorFor(fault);
+    QFile file(fileName);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        throw systemError(errno);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw systemError(errno);
+    file.close();
+
+    // Written beside the backup under a name of its own, then put in its place by a rename, which
+    // replaces the directory entry (a link included) and never writes into what it points at.
+    QTemporaryFile copy(backupName + QStringLiteral(".XXXXXX"));
+    const auto check = [&](Step step, auto&& call) {
+        if (const Fault fault = injectedFault(step, backupName); fault != Fault::None)
+            throw errorFor(fault);
+        errno = 0;
+        if (!call())
+            throw systemError(errno);
+    };
+    check(Step::Open, [&] { return copy.open(); });
+    check(Step::Write, [&] { return copy.write(bytes) == bytes.size(); });
+    check(Step::Flush, [&] { return copy.flush(); });
+    copy.close();
+    check(Step::Commit, [&] {
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(copy.fileName()).toStdString()),
+                                std::filesystem::path(QFile::encodeName(backupName).toStdString()), error);
+        errno = error.value();
+        return !error;
+    });
+    copy.setAutoRemove(false);
+    return true;
 }
 
 bool ProfileFile::isWriteProtected(const QString& fileName) {

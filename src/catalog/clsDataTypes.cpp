@@ -259,6 +259,13 @@ bool clsDataTypes::commitPending() {
     const std::unique_ptr<PendingFile> pending = std::move(m_pending);
     if (pending->failed)
         return false; // the refused write has been reported
+    // Records the catalog never held would be lost without trace: their file is kept first, and
+    // a file that cannot be kept is not replaced.
+    if (!m_fileReadWhole && pending->fileName == m_dataFileName) {
+        const QString backup = pending->fileName + QStringLiteral(".bak");
+        if (ProfileFile::keepBackup(pending->fileName, backup))
+            m_keptBackup = backup;
+    }
     ProfileFile::save(pending->fileName, pending->document.toBytes());
     return true;
 }
@@ -269,6 +276,8 @@ bool clsDataTypes::LoadDataType() {
         // Writes still pending reach the file first. Content dropped after a refused write is not
         // written: the file keeps its old catalog, which is then loaded.
         commitPending();
+        // Until the load has taken the whole file, the catalog is less than the file.
+        m_fileReadWhole = false;
         // Read before the catalog is emptied, so a file that cannot be read leaves it as it was.
         const ProfileFile file = ProfileFile::read(m_dataFileName);
         m_loading = &file;
@@ -296,6 +305,10 @@ bool clsDataTypes::LoadDataType() {
             record.setIsObject(flag);
         }
         setParameter(mfn_strGetIni(m_dataFileName, ParameterSection, ParameterKey, QString()));
+        // Every section is the parameter's or a record's just loaded; one left over holds what a
+        // save would drop.
+        const qsizetype known = DataTypeCount() + (file.hasSection(ParameterSection) ? 1 : 0);
+        m_fileReadWhole = file.sectionCount() <= known;
         return true;
     });
 }
@@ -343,6 +356,7 @@ bool clsDataTypes::KillDataFile() {
         // user has write-protected is refused now, before the save goes any further.
         if (ProfileFile::isWriteProtected(m_dataFileName))
             throw VbError::permissionDenied();
+        m_keptBackup.clear();
         auto pending = std::make_unique<PendingFile>();
         pending->fileName = m_dataFileName;
         // A save writes the parameter and every record next: room for them at once, so that a full

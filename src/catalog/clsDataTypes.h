@@ -62,6 +62,13 @@ public:
     // nothing was pending.
     bool commitDataFile();
 
+    // False while the catalog holds less than its file: the last load failed, or left record
+    // sections unread (after a gap or an incomplete record). A commit then first keeps the old file
+    // as DataFileName() + ".bak"; KeptBackup names it after such a commit, until the next save
+    // starts. A missing file is read whole.
+    bool FileReadWhole() const { return m_fileReadWhole; }
+    const QString& KeptBackup() const { return m_keptBackup; }
+
 signals:
     void ParameterChanged();
 
@@ -86,6 +93,8 @@ private:
     QString m_parameter;
     QString m_dataFileName;
     std::unique_ptr<PendingFile> m_pending;
+    bool m_fileReadWhole = true;
+    QString m_keptBackup;
     // While a load runs: the file parsed once, which answers mfn_strGetIni.
     const ProfileFile* m_loading = nullptr;
 };

@@ -8,6 +8,20 @@ ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
     connect(this, &QListWidget::itemSelectionChanged, this, [this] { emit Click(); });
 }
 
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    // Without an event the selection comes from code, which may set any, none included.
+    if (!event || !selectionModel()->hasSelection())
+        return command;
+    const bool deselects =
+        command.testAnyFlags(QItemSelectionModel::Deselect | QItemSelectionModel::Toggle) &&
+        selectionModel()->isSelected(index);
+    if (!index.isValid() || deselects)
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 int ListBox::ListIndex() const {
     const QListWidgetItem* item = currentItem();
     return item && item->isSelected() ? currentRow() : -1;

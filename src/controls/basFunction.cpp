@@ -118,9 +118,8 @@ bool gfn_ListBoxItemMove(QListWidget* list, std::int16_t index, std::int16_t off
             const QSignalBlocker blocker(list);
             QListWidgetItem* moving = list->item(index);
             const bool wasCurrent = list->currentItem() == moving;
-            const QString text = moving->text();
-            delete list->takeItem(index);
-            list->insertItem(target, text);
+            // The line itself moves, with whatever it carries besides its text.
+            list->insertItem(target, list->takeItem(index));
             if (wasCurrent) {
                 list->setCurrentRow(-1);
                 list->clearSelection();

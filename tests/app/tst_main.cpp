@@ -82,13 +82,14 @@ public:
         path = copy;
     }
 
-    std::unique_ptr<QProcess> start() const {
+    std::unique_ptr<QProcess> start(const QStringList& arguments = {},
+                                    const QString& platform = u"offscreen"_s) const {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"QT_QPA_PLATFORM"_s, platform);
         environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir.path());
         process->setProcessEnvironment(environment);
-        process->start(path, {});
+        process->start(path, arguments);
         process->waitForStarted();
         return process;
     }
@@ -129,6 +130,9 @@ private slots:
     void secondInstanceEndsAtOnceWithNoWindow();
     void lockOfAKilledInstanceIsTakenOver();
     void oldLockOfARunningInstanceStillRefuses();
+    void toolkitOptionsOnTheCommandLineChangeNothing_data();
+    void toolkitOptionsOnTheCommandLineChangeNothing();
+    void toolkitEnvironmentStillApplies();
 };
 
 void tst_main::startsOnWhateverTheDataFileHolds_data() {
@@ -272,6 +276,37 @@ void tst_main::oldLockOfARunningInstanceStillRefuses() {
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(program.lockHolder(), first->processId());
     stop(*first);
+}
+
+void tst_main::toolkitOptionsOnTheCommandLineChangeNothing_data() {
+    QTest::addColumn<QStringList>("arguments");
+    // A platform that does not exist would end the program before its window, were it taken.
+    QTest::newRow("-platform") << QStringList{u"-platform"_s, u"nosuchplatform"_s};
+    QTest::newRow("--platform") << QStringList{u"--platform"_s, u"nosuchplatform"_s};
+    QTest::newRow("-reverse among them") << QStringList{u"-reverse"_s, u"-platform"_s, u"nosuchplatform"_s};
+}
+
+// The program takes no command line: the toolkit's own options must not reach it.
+void tst_main::toolkitOptionsOnTheCommandLineChangeNothing() {
+    QFETCH(QStringList, arguments);
+    Program program;
+    QVERIFY(program.ready);
+    const auto process = program.start(arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(program.lockHolder(), process->processId(), 20000);
+    QCOMPARE(process->state(), QProcess::Running);
+    stop(*process);
+    QVERIFY2(!process->readAllStandardError().contains("nosuchplatform"), "the option reached the toolkit");
+}
+
+// Whoever needs the toolkit's settings still has its environment variables.
+void tst_main::toolkitEnvironmentStillApplies() {
+    Program program;
+    QVERIFY(program.ready);
+    const auto process = program.start({u"-platform"_s, u"offscreen"_s}, u"nosuchplatform"_s);
+    QVERIFY(process->waitForFinished(20000));
+    QVERIFY(process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0);
+    QVERIFY(process->readAllStandardError().contains("nosuchplatform"));
+    QCOMPARE(program.lockHolder(), 0);
 }
 
 QTEST_MAIN(tst_main)

@@ -210,6 +210,8 @@ void tst_malformed_files::loads() {
         QCOMPARE(errors.errors[0].number, 6);
     }
     QVERIFY(readAll(types.DataFileName()) == file);
+    // Whatever the load left in the file is kept beside it by the save below.
+    const bool backedUp = savable && !types.FileReadWhole();
 
     // Saved again over the damaged file, as the data type page saves.
     errors.errors.clear();
@@ -232,7 +234,12 @@ void tst_malformed_files::loads() {
         QCOMPARE(errors.errors[0].number, 5);
         QVERIFY(readAll(types.DataFileName()) == file);
     }
-    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"datatype.dat"_s});
+    QStringList left{u"datatype.dat"_s};
+    if (backedUp) {
+        left << u"datatype.dat.bak"_s;
+        QVERIFY(readAll(types.DataFileName() + u".bak"_s) == file);
+    }
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), left);
 }
 
 void tst_malformed_files::directoryInPlaceOfTheFile() {

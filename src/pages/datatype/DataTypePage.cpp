@@ -15,14 +15,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStringList>
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -151,66 +150,6 @@ void DataTypePage::bindEvents() {
 }
 
 namespace {
-// A type name as the look-up by name compares it: upper-cased. Nearly every name is ASCII, and those
-// are hashed and compared in place; upper-casing a copy of every name would cost a full save about
-// as much as writing the file.
-class NameKey {
-public:
-    explicit NameKey(const QString& name) : m_name(name), m_ascii(isAscii(name)), m_hash(upperHash()) {}
-
-    friend bool operator==(const NameKey& a, const NameKey& b) {
-        if (a.m_hash != b.m_hash)
-            return false;
-        if (!a.m_ascii || !b.m_ascii)
-            return a.m_name.toUpper() == b.m_name.toUpper();
-        if (a.m_name.size() != b.m_name.size())
-            return false;
-        for (qsizetype i = 0; i < a.m_name.size(); ++i) {
-            if (asciiUpper(a.m_name[i].unicode()) != asciiUpper(b.m_name[i].unicode()))
-                return false;
-        }
-        return true;
-    }
-
-    friend size_t qHash(const NameKey& key, size_t seed) {
-        // The table takes its buckets from the low bits, which the multiplications of the character
-        // hash fill poorly.
-        size_t hash = key.m_hash ^ seed;
-        hash ^= hash >> 33;
-        hash *= 0xff51afd7ed558ccdULL;
-        hash ^= hash >> 33;
-        return hash;
-    }
-
-private:
-    static bool isAscii(const QString& text) {
-        return std::all_of(text.cbegin(), text.cend(),
-                           [](QChar character) { return character.unicode() < 0x80; });
-    }
-    static char16_t asciiUpper(char16_t character) {
-        return character >= u'a' && character <= u'z' ? static_cast<char16_t>(character - (u'a' - u'A'))
-                                                      : character;
-    }
-
-    // Over the upper-case characters either way, so that equal keys hash alike.
-    size_t upperHash() const {
-        size_t hash = 14695981039346656037ULL;
-        auto mix = [&hash](char16_t character) { hash = (hash ^ character) * 1099511628211ULL; };
-        if (m_ascii) {
-            for (const QChar character : m_name)
-                mix(asciiUpper(character.unicode()));
-        } else {
-            for (const QChar character : m_name.toUpper())
-                mix(character.unicode());
-        }
-        return hash;
-    }
-
-    QString m_name;
-    bool m_ascii;
-    size_t m_hash;
-};
-
 // The names of the catalog's records, in their order.
 QStringList typeNames(clsDataTypes& types) {
     QStringList names;
@@ -222,6 +161,38 @@ QStringList typeNames(clsDataTypes& types) {
     return names;
 }
 } // namespace
+
+// --- the lines and their records ---
+
+namespace {
+// The position in the catalog of the record a line was made from; -1 for none.
+constexpr int RecordRole = Qt::UserRole;
+} // namespace
+
+void DataTypePage::addLine(const QString& text, std::int32_t position) {
+    auto* line = new QListWidgetItem(text);
+    line->setData(RecordRole, position);
+    lstDataType->addItem(line);
+}
+
+void DataTypePage::numberLines() {
+    // After a load the records stand in the order of the lines that were written or listed.
+    const int records = catalog().DataTypeCount();
+    for (int line = 0; line < lstDataType->count(); ++line)
+        lstDataType->item(line)->setData(RecordRole, line < records ? line : -1);
+}
+
+std::int32_t DataTypePage::positionOf(int line) const {
+    const QListWidgetItem* item = lstDataType->item(line);
+    bool ok = false;
+    const int position = item ? item->data(RecordRole).toInt(&ok) : -1;
+    return ok && position < catalog().DataTypeCount() ? position : -1;
+}
+
+std::shared_ptr<clsDataType> DataTypePage::recordOf(int line) const {
+    const std::int32_t position = positionOf(line);
+    return position < 0 ? nullptr : catalog().DataType(position);
+}
 
 // --- entry checks ---
 
@@ -271,14 +242,18 @@ bool DataTypePage::mfn_blnEntryDataType() {
         const QString prefix = txtPrefix->text();
         const std::int16_t isObject = chkIsObject->isChecked() ? 1 : 0;
 
-        std::shared_ptr<clsDataType> record = catalog().DataType(name);
+        // The record the selected line shows, when the editor still names it; a hand-made file may
+        // hold the name twice in other letter case, and the look-up by name finds only the first.
+        std::shared_ptr<clsDataType> record = recordOf(lstDataType->ListIndex());
+        if (!record || record->DeleteFlg() == -1 || record->TypeName().toUpper() != name.toUpper())
+            record = catalog().DataType(name);
         if (!record) {
             if (!catalog().AddDataType())
                 return false;
             record = catalog().DataType(static_cast<std::int32_t>(catalog().DataTypeCount()) - 1);
             if (!record)
                 return false;
-            lstDataType->addItem(name);
+            addLine(name, static_cast<std::int32_t>(catalog().DataTypeCount()) - 1);
         }
         record->setTypeName(name);
         record->setPrefix(prefix);
@@ -322,7 +297,7 @@ void DataTypePage::lstDataType_Click() {
             cmdEntryType->setCaption(EntryField::AddCaption.toString());
             return;
         }
-        msb_ShowDataType(catalog().DataType(lstDataType->item(index)->text()));
+        msb_ShowDataType(recordOf(index));
         cmdMoveType[0]->setEnabled(index > 0);
         cmdMoveType[1]->setEnabled(index < lstDataType->count() - 1);
         cmdDelType->setEnabled(true);
@@ -334,7 +309,9 @@ void DataTypePage::cmdDelType_Click() {
         const int index = lstDataType->ListIndex();
         if (index < 0)
             return;
-        catalog().DeleteDataType(lstDataType->item(index)->text());
+        // The line's own record: another of the same name but for letter case stays.
+        if (const std::int32_t position = positionOf(index); position >= 0)
+            catalog().DeleteDataType(position);
         {
             // Removing the line moves Qt's current row; the clear below runs the one Click.
             const QSignalBlocker blocker(lstDataType);
@@ -405,6 +382,7 @@ void DataTypePage::cmdSaveType_Click() {
             return;
         if (!catalog().LoadDataType())
             return;
+        numberLines();
 
         const QStringList names = typeNames(catalog());
         {
@@ -416,7 +394,12 @@ void DataTypePage::cmdSaveType_Click() {
             m_propertyTypeCombo->setCurrentIndex(-1);
             m_propertyTypeCombo->clearEditText();
         }
-        m_messages.msb_ShowMessage(QStringLiteral("保存処理が終了しました。"), QStringLiteral("確認"), 64);
+        QString done = QStringLiteral("保存処理が終了しました。");
+        // The old file held more than the page showed: the user learns where it is.
+        if (const QString& backup = catalog().KeptBackup(); !backup.isEmpty())
+            done += QStringLiteral("すべてを読み込めなかった元のファイルは %1 に残しました。")
+                        .arg(QFileInfo(backup).fileName());
+        m_messages.msb_ShowMessage(done, QStringLiteral("確認"), 64);
     });
 }
 
@@ -430,26 +413,15 @@ bool DataTypePage::mfn_blnSaveDataFile() {
         const QString previousParameter = types.Parameter();
         types.setParameter(txtParameter->text());
 
-        // Each line names its record by text, as a look-up by name finds it: the first live record
-        // whose name matches, letter case ignored. One pass builds that index, so that a full list
-        // costs no more than the file itself.
-        QHash<NameKey, std::int32_t> positions;
-        positions.reserve(types.DataTypeCount());
-        // From the bottom up, so that of two equal names the one at the lower position stays.
-        for (std::int32_t position = types.DataTypeCount() - 1; position >= 0; --position) {
-            const auto record = types.DataType(position);
-            if (record && record->DeleteFlg() != -1)
-                positions.insert(NameKey(record->TypeName()), position);
-        }
-
         bool written = types.WriteParameter();
         for (int line = 0; written && line < lstDataType->count(); ++line) {
-            const QString typeName = lstDataType->item(line)->text();
             const QString section = QString::number(line);
-            const auto found = positions.constFind(NameKey(typeName));
-            // A line without a record fails as the look-up by name does, which drops the new content.
-            written = found != positions.constEnd() ? types.WriteDataType(found.value(), section)
-                                                    : types.WriteDataType(typeName, section);
+            // Each line is written from its own record. A line that has none (a reload after a save
+            // stopped short of it) is looked up by its text and fails when no record has it, which
+            // drops the new content.
+            const std::int32_t position = positionOf(line);
+            written = position >= 0 ? types.WriteDataType(position, section)
+                                    : types.WriteDataType(lstDataType->item(line)->text(), section);
         }
         // After a refused write the commit drops the new content instead of writing it.
         const bool committed = types.commitDataFile();
@@ -483,6 +455,7 @@ bool DataTypePage::mfn_UndoType() {
             if (loaded) {
                 const QSignalBlocker blocker(lstDataType);
                 lstDataType->addItems(typeNames(catalog()));
+                numberLines();
             }
         }
         cmdClearType_Click();

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class clsConsoleData;
@@ -76,6 +77,13 @@ private:
     void cmdSaveType_Click();
     bool mfn_blnSaveDataFile();
     void cmdUndoType_Click();
+
+    // Each line carries the position of the record it shows, so that two records whose names differ
+    // only in letter case are never taken for one another.
+    void addLine(const QString& text, std::int32_t position);
+    void numberLines();
+    std::int32_t positionOf(int line) const;
+    std::shared_ptr<clsDataType> recordOf(int line) const;
 
     clsDataTypes& catalog() const;
 

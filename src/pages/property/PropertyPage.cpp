@@ -224,6 +224,10 @@ bool PropertyPage::mfn_blnEntryCheckProperty() {
             EntryField::rejectEntry(m_messages, lblMemberName, EntryField::Duplicated, txtMemberName);
             return false;
         }
+        // The entry is written with the type settled against the catalog of this moment, which may
+        // untick a box the editor still shows (the type became an object type since it was shown).
+        // Settled here, an entry left with no procedure is turned down before anything is written.
+        msb_blnSetDataType();
         if (valueOf(chkLet) + valueOf(chkSet) + valueOf(chkGet) == 0) {
             EntryField::rejectEntry(m_messages, lblProcedure, EntryField::NotSelected,
                                     chkLet->isEnabled() ? chkLet : chkSet);
@@ -409,7 +413,9 @@ void PropertyPage::cmdEntryProperty_Click() {
             m_index.insert(property);
             const QString block = property->Procedures();
             lstMember->addItem(property->DeclarationMember());
-            m_box->append(m_box->isEmpty() ? block : CrLf + block);
+            // Every line owns a block, an empty one too: the separator goes with the line, not with
+            // the text before it.
+            m_box->append(m_lines.empty() ? block : CrLf + block);
             m_lines.push_back({property, position, block.size(), ProcedureBox::breaksIn(block)});
         } else {
             if (lstMember->ListIndex() < 0)
@@ -479,7 +485,8 @@ void PropertyPage::cmdDelProperty_Click() {
         const QString block = property->Procedures();
         if (!m_box->holdsAt(at.offset, block))
             return;
-        if (at.offset > 0)
+        // The line break that goes with a block is the one before it, except for the first block.
+        if (index > 0)
             m_box->remove({at.offset - 2, at.breaks - 1}, block.size() + 2);
         else
             m_box->remove({0, 0}, std::min(block.size() + 2, m_box->size()));

@@ -2,6 +2,10 @@
 #include "catalog/ProfileFile.h"
 #include "common/TextRules.h"
 #include "support/Recorders.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -17,13 +21,18 @@ private slots:
     void save();
     void savedFileFollowsTheList();
     void savedParameterReachesNewProperties();
-    void linesNameTheirRecordLetterCaseIgnored_data();
-    void linesNameTheirRecordLetterCaseIgnored();
+    void linesKeepTheirOwnRecords_data();
+    void linesKeepTheirOwnRecords();
     void deleteThenSaveOrRestore_data();
     void deleteThenSaveOrRestore();
     void saveFailureKeepsEverything_data();
     void saveFailureKeepsEverything();
     void fileMessagesInMessageBoxMode();
+    void saveAfterAPartLoadKeepsTheOldFile_data();
+    void saveAfterAPartLoadKeepsTheOldFile();
+    void fileThatCannotBeReadIsNeverReplaced();
+    void olderBackup_data();
+    void olderBackup();
 
     void restoreWithChangesPending();
     void restoreWithNoFile();
@@ -33,6 +42,9 @@ private slots:
 namespace {
 const QString Saved = u"確認 : 保存処理が終了しました。"_qs;
 const QString Restored = u"確認 : 復元処理が終了しました。"_qs;
+const QString SavedWithBackup =
+    u"確認 : 保存処理が終了しました。すべてを読み込めなかった元のファイルは datatype.dat.bak に残しました。"_qs;
+const QString SaveFailed = u"警告 : データ保存処理に失敗しました"_qs;
 
 QByteArray section(int number, const char* type, const char* prefix, int isObject) {
     return "[" + QByteArray::number(number) + "]\r\nType=" + type + "\r\nPrefix=" + prefix +
@@ -211,7 +223,7 @@ void TestDataTypeFile::savedParameterReachesNewProperties() {
     QVERIFY(earlier->LetProcedure().contains(u"(vNewValue As "_qs));
 }
 
-void TestDataTypeFile::linesNameTheirRecordLetterCaseIgnored_data() {
+void TestDataTypeFile::linesKeepTheirOwnRecords_data() {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
     QTest::newRow("ASCII") << QByteArray("Foo") << QByteArray("FOO");
@@ -220,19 +232,28 @@ void TestDataTypeFile::linesNameTheirRecordLetterCaseIgnored_data() {
                                 << QByteArray("\x82\x65\x82\x6e\x82\x6e");
 }
 
-// A file made by hand may hold one name twice in different case. Each line names its record as the
-// look-up by name finds it, so both lines are written from the first record.
-void TestDataTypeFile::linesNameTheirRecordLetterCaseIgnored() {
+// A file made by hand may hold one name twice in different case. Each line is written from its own
+// record, so a save keeps both.
+void TestDataTypeFile::linesKeepTheirOwnRecords() {
     QFETCH(QByteArray, first);
     QFETCH(QByteArray, second);
     PageFixture f;
-    QVERIFY(f.open(parameter("v") + section(0, first.constData(), "one", 0) +
-                   section(1, second.constData(), "two", 1)));
+    const QByteArray file =
+        parameter("v") + section(0, first.constData(), "one", 0) + section(1, second.constData(), "two", 1);
+    QVERIFY(f.open(file));
     QCOMPARE(f.lines().size(), 2);
+    f.clickLine(1);
+    PageFixture::click(f.button(QStringLiteral("cmdMoveType_0")));
+    PageFixture::click(f.button(QStringLiteral("cmdClearType")));
     PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
     QCOMPARE(f.status(), Saved);
-    QCOMPARE(f.fileBytes(), parameter("v") + section(0, first.constData(), "one", 0) +
+    QCOMPARE(f.fileBytes(), parameter("v") + section(0, second.constData(), "two", 1) +
                                 section(1, first.constData(), "one", 0));
+    // After the reload the lines carry the records just loaded.
+    f.clickLine(0);
+    QCOMPARE(f.edit(QStringLiteral("txtPrefix"))->text(), u"two"_qs);
+    f.clickLine(1);
+    QCOMPARE(f.edit(QStringLiteral("txtPrefix"))->text(), u"one"_qs);
 }
 
 void TestDataTypeFile::deleteThenSaveOrRestore_data() {
@@ -356,6 +377,151 @@ void TestDataTypeFile::fileMessagesInMessageBoxMode() {
     QCOMPARE(boxes.boxes[2].caption, u"警告"_qs);
     QCOMPARE(boxes.boxes[2].style, 16);
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes KillDataFile"_qs});
+}
+
+// Refuses every read of the catalog (not of other files) while it lives.
+class UnreadableCatalog {
+public:
+    explicit UnreadableCatalog(const QString& fileName)
+        : m_previous(ProfileFile::installFaultHook([fileName](ProfileFile::Step step, const QString& name) {
+              return step == ProfileFile::Step::Read && name == fileName ? ProfileFile::Fault::Other
+                                                                         : ProfileFile::Fault::None;
+          })) {}
+    ~UnreadableCatalog() { ProfileFile::installFaultHook(m_previous); }
+    UnreadableCatalog(const UnreadableCatalog&) = delete;
+    UnreadableCatalog& operator=(const UnreadableCatalog&) = delete;
+
+private:
+    ProfileFile::FaultHook m_previous;
+};
+
+void TestDataTypeFile::saveAfterAPartLoadKeepsTheOldFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("howLoaded");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("errorPlaces");
+    const QByteArray goodA = section(0, "Alpha", "a", 0);
+    const QByteArray goodC = section(2, "Gamma", "c", 1);
+    // One stray digit in a hand-edited file: the load stops with an overflow after the first record.
+    const QByteArray overflow = parameter("vOld") + goodA + section(1, "Beta", "b", 40000) + goodC;
+    const QStringList twoLoadErrors{u"clsDataTypes LoadDataType"_qs, u"clsDataTypes LoadDataType"_qs};
+    QTest::newRow("overflow at start-up") << overflow << u"start"_qs << QStringList() << twoLoadErrors;
+    QTest::newRow("overflow at a restore")
+        << overflow << u"restore"_qs << QStringList() << QStringList{u"clsDataTypes LoadDataType"_qs};
+    // Sections after a gap are never read, and a save leaves them out of the file.
+    QTest::newRow("records after a gap")
+        << parameter("vOld") + goodA + goodC << u"start"_qs << QStringList{u"Alpha"_qs} << QStringList();
+    QTest::newRow("unreadable at start-up")
+        << parameter("vOld") + goodA << u"unreadable"_qs << QStringList() << twoLoadErrors;
+}
+
+// While the catalog on screen is not what the file holds, a save keeps the old file beside the new
+// one and says so.
+void TestDataTypeFile::saveAfterAPartLoadKeepsTheOldFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, howLoaded);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, errorPlaces);
+    ErrorRecorder errors;
+    PageFixture f;
+    if (howLoaded == u"restore"_qs) {
+        QVERIFY(f.open());
+        QVERIFY(f.writeFile(file));
+        PageFixture::click(f.button(QStringLiteral("cmdUndoType")));
+    } else if (howLoaded == u"unreadable"_qs) {
+        QVERIFY(f.writeFile(file));
+        const UnreadableCatalog unreadable(f.filePath());
+        QVERIFY(f.open(file));
+    } else {
+        QVERIFY(f.open(file));
+    }
+    QCOMPARE(errors.places(), errorPlaces);
+    QCOMPARE(f.lines(), lines);
+
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vNew"));
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    QCOMPARE(f.status(), SavedWithBackup);
+    QCOMPARE(TestFiles::readAll(f.filePath() + u".bak"_qs), file);
+    QByteArray saved = parameter("vNew");
+    for (int line = 0; line < lines.size(); ++line)
+        saved += section(line, "Alpha", "a", 0);
+    QCOMPARE(f.fileBytes(), saved);
+    QCOMPARE(errors.places(), errorPlaces);
+
+    // The catalog is the file's again: the next save needs no backup and keeps the one there.
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+    QCOMPARE(f.status(), Saved);
+    QCOMPARE(TestFiles::readAll(f.filePath() + u".bak"_qs), file);
+}
+
+// Bytes that cannot be read cannot be kept: the file is left as it is and the save says it failed.
+void TestDataTypeFile::fileThatCannotBeReadIsNeverReplaced() {
+    ErrorRecorder errors;
+    PageFixture f;
+    const QByteArray file = parameter("vOld") + section(0, "Alpha", "a", 0);
+    QVERIFY(f.writeFile(file));
+    const UnreadableCatalog unreadable(f.filePath());
+    QVERIFY(f.open(file));
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vNew"));
+    errors.errors.clear();
+
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes commitDataFile"_qs});
+    QCOMPARE(f.status(), SaveFailed);
+    QCOMPARE(TestFiles::readAll(f.filePath()), file);
+    QVERIFY(!QFileInfo::exists(f.filePath() + u".bak"_qs));
+}
+
+void TestDataTypeFile::olderBackup_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("replaced") << u"file"_qs << true;
+    QTest::newRow("kept when the new one cannot be put in its place") << u"refused"_qs << false;
+    QTest::newRow("link: replaced by a file, its target untouched") << u"link"_qs << true;
+}
+
+void TestDataTypeFile::olderBackup() {
+    QFETCH(QString, kind);
+    QFETCH(bool, saved);
+    ErrorRecorder errors;
+    PageFixture f;
+    const QString backup = f.filePath() + u".bak"_qs;
+    const QString elsewhere = f.dir.filePath(u"elsewhere.txt"_qs);
+    const QByteArray olderBackup = QByteArrayLiteral("older backup\r\n");
+    if (kind == u"link"_qs) {
+        TestFiles::writeAll(elsewhere, olderBackup);
+        QVERIFY(QFile::link(elsewhere, backup));
+    } else {
+        TestFiles::writeAll(backup, olderBackup);
+    }
+    const QByteArray file = parameter("vOld") + section(0, "Alpha", "a", 0) + section(1, "Beta", "b", 40000);
+    QVERIFY(f.open(file));
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vNew"));
+    errors.errors.clear();
+
+    ProfileFile::FaultHook previous;
+    if (kind == u"refused"_qs) {
+        previous = ProfileFile::installFaultHook([backup](ProfileFile::Step step, const QString& name) {
+            return step == ProfileFile::Step::Commit && name == backup ? ProfileFile::Fault::PermissionDenied
+                                                                       : ProfileFile::Fault::None;
+        });
+    }
+    const auto restoreHook = qScopeGuard([&] { ProfileFile::installFaultHook(previous); });
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    QCOMPARE(f.status(), saved ? SavedWithBackup : SaveFailed);
+    QCOMPARE(TestFiles::readAll(backup), saved ? file : olderBackup);
+    QCOMPARE(TestFiles::readAll(f.filePath()), saved ? parameter("vNew") : file);
+    QCOMPARE(errors.places(), saved ? QStringList() : QStringList{u"clsDataTypes commitDataFile"_qs});
+    if (kind == u"link"_qs) {
+        QVERIFY(!QFileInfo(backup).isSymLink());
+        QCOMPARE(TestFiles::readAll(elsewhere), olderBackup);
+    }
+    // No temporary file is left beside them.
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
+             kind == u"link"_qs ? 3 : 2);
 }
 
 void TestDataTypeFile::restoreWithChangesPending() {

@@ -28,6 +28,8 @@ private slots:
     void typedStoredNameInOtherCaseUpdates_data();
     void typedStoredNameInOtherCaseUpdates();
     void deleteAndAddAgain();
+    void lineActsOnItsOwnRecord_data();
+    void lineActsOnItsOwnRecord();
     void arrowKeysShowTheType();
     void move_data();
     void move();
@@ -370,6 +372,48 @@ void TestDataTypePage::deleteAndAddAgain() {
     QCOMPARE(f.catalog().DataTypeCount(), 3);
     QCOMPARE(f.catalog().DataType(u"string"_qs), f.catalog().DataType(2));
     QCOMPARE(f.records(), (QStringList{u"Collection/col/1"_qs, u"String/s/0"_qs}));
+}
+
+void TestDataTypePage::lineActsOnItsOwnRecord_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("records");
+    const QStringList both{u"Long/lng/0"_qs, u"LONG/big/1"_qs};
+    QTest::newRow("select") << u"select"_qs << both;
+    QTest::newRow("delete") << u"delete"_qs << QStringList{u"Long/lng/0"_qs};
+    QTest::newRow("update") << u"update"_qs << QStringList{u"Long/lng/0"_qs, u"LONG/huge/1"_qs};
+    QTest::newRow("move up, then select") << u"move"_qs << both;
+}
+
+// A hand-made file may hold one name twice in other letter case. Each line shows, deletes and updates
+// the record it was made from, never the first record of that name.
+void TestDataTypePage::lineActsOnItsOwnRecord() {
+    QFETCH(QString, action);
+    QFETCH(QStringList, records);
+    PageFixture f;
+    QVERIFY(f.open(QByteArrayLiteral("[Parameter]\r\nParameter=v\r\n"
+                                     "[0]\r\nType=Long\r\nPrefix=lng\r\nIsObject=0\r\n"
+                                     "[1]\r\nType=LONG\r\nPrefix=big\r\nIsObject=1\r\n")));
+    int line = 1;
+    if (action == u"move"_qs) {
+        f.clickLine(1);
+        PageFixture::click(f.button(QStringLiteral("cmdMoveType_0")));
+        QCOMPARE(f.lines(), (QStringList{u"LONG"_qs, u"Long"_qs}));
+        PageFixture::click(f.button(QStringLiteral("cmdClearType")));
+        line = 0;
+    }
+    f.clickLine(line);
+    QCOMPARE(f.edit(QStringLiteral("txtDataTypeName"))->text(), u"LONG"_qs);
+    QCOMPARE(f.edit(QStringLiteral("txtPrefix"))->text(), u"big"_qs);
+    QVERIFY(f.objectBox()->isChecked());
+    if (action == u"delete"_qs) {
+        PageFixture::click(f.button(QStringLiteral("cmdDelType")));
+        QCOMPARE(f.lines(), QStringList{u"Long"_qs});
+    } else if (action == u"update"_qs) {
+        PageFixture::type(f.edit(QStringLiteral("txtPrefix")), QStringLiteral("huge"));
+        PageFixture::click(f.button(QStringLiteral("cmdEntryType")));
+        QCOMPARE(f.lines(), (QStringList{u"Long"_qs, u"LONG"_qs}));
+    }
+    QCOMPARE(f.records(), records);
 }
 
 void TestDataTypePage::arrowKeysShowTheType() {

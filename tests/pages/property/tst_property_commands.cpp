@@ -1,6 +1,9 @@
 #include "PropertyFixture.h"
 #include "support/Recorders.h"
 
+#include "controls/CommandButton.h"
+#include "pages/datatype/DataTypePage.h"
+
 #include <QScopeGuard>
 #include <QScrollBar>
 
@@ -18,6 +21,8 @@ private slots:
     void updateWithoutSelectedLineChangesNothing();
     void acceleratorRunsTheLeavingStepFirst();
     void changingBetweenObjectAndOrdinaryTypeRebuildsGet();
+    void entryTheCatalogLeavesWithoutProcedureIsRefused_data();
+    void entryTheCatalogLeavesWithoutProcedureIsRefused();
     void deleteLine_data();
     void deleteLine();
     void deletingTheOnlyProperty();
@@ -176,10 +181,12 @@ void TestPropertyCommands::updateWithoutSelectedLineChangesNothing() {
     f.enter(u"Name"_qs, u"String"_qs);
     const QString procedures = f.copy(1);
     f.clickLine(0);
-    // Ctrl+click takes the selection away and leaves the editor as it is.
-    QListWidgetItem* item = f.list()->item(0);
+    // No gesture of the user's empties the list's selection any more; taken away by code, it leaves
+    // the editor as it is.
     QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      f.list()->visualItemRect(item).center());
+                      f.list()->visualItemRect(f.list()->item(0)).center());
+    QCOMPARE(f.list()->ListIndex(), 0);
+    f.list()->setListIndex(-1);
     QCOMPARE(f.list()->ListIndex(), -1);
     f.setBoxes(true, false, false);
     PropertyFixture::key(Qt::Key_E, Qt::AltModifier);
@@ -248,6 +255,56 @@ void TestPropertyCommands::changingBetweenObjectAndOrdinaryTypeRebuildsGet() {
                                   u"End Property\r\n"_qs;
     QCOMPARE(f.copy(1), ordinaryBlock + u"\r\n"_qs + f.property(u"Other"_qs)->Procedures());
     QCOMPARE(f.shownProcedures(), f.copy(1));
+}
+
+void TestPropertyCommands::entryTheCatalogLeavesWithoutProcedureIsRefused_data() {
+    QTest::addColumn<bool>("update");
+    QTest::newRow("update of a stored property") << true;
+    QTest::newRow("add with the editor filled before") << false;
+}
+
+// The catalog changes under the editor: String becomes an object type, whose settling unticks Let.
+// An entry left with no procedure at all is refused, and the two views stay in step with the list.
+void TestPropertyCommands::entryTheCatalogLeavesWithoutProcedureIsRefused() {
+    QFETCH(bool, update);
+    PropertyFixture f;
+    QVERIFY(f.open());
+    f.enter(u"Name"_qs, u"String"_qs, {}, true, false, false);
+    if (!update)
+        f.fill(u"Code"_qs, u"String"_qs, {}, true, false, false);
+
+    // On the data type page, as a user does: show String, tick the object box, update.
+    f.clickTab(1);
+    auto* types = f.window->findChild<DataTypePage*>(u"pctDataType"_qs);
+    PropertyFixture::click(types->txtDataTypeName);
+    PropertyFixture::typeText(types->txtDataTypeName, u"String"_qs);
+    PropertyFixture::click(types->chkIsObject);
+    QVERIFY(types->chkIsObject->isChecked());
+    PropertyFixture::click(types->cmdEntryType);
+    QCOMPARE(f.data->DataTypes().DataType(u"String"_qs)->IsObject(), 1);
+    f.clickTab(0);
+
+    if (update) {
+        f.clickLine(0);
+        PropertyFixture::type(f.memberField(), u"strOther"_qs);
+    }
+    PropertyFixture::click(f.button(u"cmdEntryProperty"_qs));
+
+    QCOMPARE(f.status(), u"注意 : プロシージャが選択されていません。"_qs);
+    QCOMPARE(f.focusedName(), u"chkSet"_qs);
+    QCOMPARE(f.lines(), QStringList{u"Private strName As String"_qs});
+    QCOMPARE(f.property(u"Name"_qs)->LetProcedureFlg(), 1);
+    QCOMPARE(f.shownProcedures(), joined(f, {u"Name"_qs}));
+
+    // Whatever happens next acts on the right blocks.
+    PropertyFixture::click(f.button(u"cmdClearProperty"_qs));
+    f.enter(u"Age"_qs, u"Long"_qs);
+    QCOMPARE(f.copy(1), joined(f, {u"Name"_qs, u"Age"_qs}));
+    f.clickLine(0);
+    PropertyFixture::click(f.button(u"cmdDelProperty"_qs));
+    QCOMPARE(f.lines(), QStringList{u"Private lngAge As Long"_qs});
+    QCOMPARE(f.copy(1), joined(f, {u"Age"_qs}));
+    QCOMPARE(f.shownProcedures(), joined(f, {u"Age"_qs}));
 }
 
 void TestPropertyCommands::deleteLine_data() {

@@ -1,0 +1,125 @@
+#include "controls/ListBox.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The single-selection list of the pages: no user gesture empties its selection, while every
+// selection the code sets, none included, stays as set.
+class TestListBox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void gestureKeepsTheSelection_data();
+    void gestureKeepsTheSelection();
+    void gesturesStillSelectOtherLines_data();
+    void gesturesStillSelectOtherLines();
+    void codeSetsAnySelection();
+
+private:
+    void gesture(const QString& name, int row);
+
+    std::unique_ptr<ListBox> list;
+};
+
+void TestListBox::init() {
+    list = std::make_unique<ListBox>();
+    list->resize(200, 200);
+    list->addItems({u"One"_s, u"Two"_s, u"Three"_s});
+    list->show();
+    list->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list.get()));
+    list->setFocus();
+}
+
+void TestListBox::cleanup() {
+    list.reset();
+}
+
+void TestListBox::gesture(const QString& name, int row) {
+    const QPoint line = list->visualItemRect(list->item(row)).center();
+    if (name == u"click on the blank area"_s) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(line.x(), list->viewport()->height() - 5));
+    } else if (name == u"Ctrl+click"_s) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, line);
+    } else if (name == u"Ctrl+Space"_s) {
+        QTest::keyClick(list.get(), Qt::Key_Space, Qt::ControlModifier);
+    } else if (name == u"drag to the blank area"_s) {
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, line);
+        QMouseEvent move(QEvent::MouseMove, QPointF(line.x(), list->viewport()->height() - 5),
+                         list->viewport()->mapToGlobal(QPointF(line.x(), list->viewport()->height() - 5)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {},
+                            QPoint(line.x(), list->viewport()->height() - 5));
+    } else if (name == u"click"_s) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
+    } else if (name == u"Down"_s) {
+        QTest::keyClick(list.get(), Qt::Key_Down);
+    } else if (name == u"Ctrl+Down, Space"_s) {
+        QTest::keyClick(list.get(), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(list.get(), Qt::Key_Space);
+    }
+}
+
+void TestListBox::gestureKeepsTheSelection_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("click on the blank area") << u"click on the blank area"_s;
+    QTest::newRow("Ctrl+click on the selected line") << u"Ctrl+click"_s;
+    QTest::newRow("Ctrl+Space") << u"Ctrl+Space"_s;
+    QTest::newRow("drag to the blank area") << u"drag to the blank area"_s;
+}
+
+void TestListBox::gestureKeepsTheSelection() {
+    QFETCH(QString, gesture);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCOMPARE(list->ListIndex(), 1);
+    QSignalSpy clicks(list.get(), &ListBox::Click);
+
+    this->gesture(gesture, 1);
+
+    QCOMPARE(list->ListIndex(), 1);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(clicks.count(), 0);
+}
+
+void TestListBox::gesturesStillSelectOtherLines_data() {
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("click on another line") << u"click"_s << 2;
+    QTest::newRow("Down") << u"Down"_s << 2;
+    QTest::newRow("Ctrl+click on another line") << u"Ctrl+click"_s << 2;
+}
+
+void TestListBox::gesturesStillSelectOtherLines() {
+    QFETCH(QString, gesture);
+    QFETCH(int, selected);
+    list->setListIndex(1);
+    QSignalSpy clicks(list.get(), &ListBox::Click);
+    this->gesture(gesture, 2);
+    QCOMPARE(list->ListIndex(), selected);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QVERIFY(clicks.count() >= 1);
+}
+
+void TestListBox::codeSetsAnySelection() {
+    QSignalSpy clicks(list.get(), &ListBox::Click);
+    list->setListIndex(2);
+    QCOMPARE(list->ListIndex(), 2);
+    list->setListIndex(-1);
+    QCOMPARE(list->ListIndex(), -1);
+    QCOMPARE(list->selectedItems().size(), 0);
+    QCOMPARE(clicks.count(), 2);
+    // With nothing selected, a gesture that selects nothing leaves it so.
+    gesture(u"click on the blank area"_s, 0);
+    QCOMPARE(list->ListIndex(), -1);
+    gesture(u"click"_s, 0);
+    QCOMPARE(list->ListIndex(), 0);
+}
+
+QTEST_MAIN(TestListBox)
+#include "tst_listbox.moc"
