@@ -1,6 +1,7 @@
 #include "common/clsVersion.h"
 #include "controls/CommandButton.h"
 #include "controls/FieldEvents.h"
+#include "controls/ListBox.h"
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
 #include "controls/basFunction.h"
@@ -86,6 +87,9 @@ private slots:
 
     void switchingPages();
     void clickingTheSelectedTabChangesNothing();
+    void pageKeysSwitchFromAnywhere_data();
+    void pageKeysSwitchFromAnywhere();
+    void pageKeyRunsTheLeftFieldsValidateStep();
 
     void statusBarOnlyAboveMajorTwo_data();
     void statusBarOnlyAboveMajorTwo();
@@ -346,6 +350,82 @@ void tst_frmmain::clickingTheSelectedTabChangesNothing() {
     QCOMPARE(QApplication::focusWidget(), window.pctMain->txtMemberName);
     QVERIFY(window.pctMain->isVisible());
     QVERIFY(!window.pctDataType->isVisible());
+}
+
+void tst_frmmain::pageKeysSwitchFromAnywhere_data() {
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<QString>("startControl");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Tab from a text box") << 0 << u"txtPropertyName"_s << int(Qt::Key_Tab) << ctrl;
+    QTest::newRow("Ctrl+PgDn from the combo") << 0 << u"cmbDataType"_s << int(Qt::Key_PageDown) << ctrl;
+    QTest::newRow("Ctrl+Shift+Tab from a check box") << 0 << u"chkGet"_s << int(Qt::Key_Tab) << ctrlShift;
+    QTest::newRow("Ctrl+Shift+Backtab from a button")
+        << 0 << u"cmdClearProperty"_s << int(Qt::Key_Backtab) << ctrlShift;
+    QTest::newRow("Ctrl+PgUp from the procedure box")
+        << 0 << u"txtProcedure"_s << int(Qt::Key_PageUp) << ctrl;
+    QTest::newRow("Ctrl+Tab from the member list") << 0 << u"lstMember"_s << int(Qt::Key_Tab) << ctrl;
+    QTest::newRow("Ctrl+Tab wraps from the last tab") << 1 << u"txtPrefix"_s << int(Qt::Key_Tab) << ctrl;
+    QTest::newRow("Ctrl+PgUp from the type list") << 1 << u"lstDataType"_s << int(Qt::Key_PageUp) << ctrl;
+    QTest::newRow("Ctrl+PgDn from the parameter field")
+        << 1 << u"txtParameter"_s << int(Qt::Key_PageDown) << ctrl;
+}
+
+// The switch runs the same steps as a click on the other tab: that page shown, the caret in its first
+// field, the message line emptied. With two tabs, next and previous both reach the other one.
+void tst_frmmain::pageKeysSwitchFromAnywhere() {
+    QFETCH(int, startPage);
+    QFETCH(QString, startControl);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    if (startPage == 1)
+        w.clickTab(1);
+    QWidget* page = startPage == 0 ? static_cast<QWidget*>(window.pctMain) : window.pctDataType;
+    QWidget* other = startPage == 0 ? static_cast<QWidget*>(window.pctDataType) : window.pctMain;
+    QWidget* otherField = startPage == 0 ? static_cast<QWidget*>(window.pctDataType->txtDataTypeName)
+                                         : window.pctMain->txtPropertyName;
+    auto* control = page->findChild<QWidget*>(startControl);
+    QVERIFY2(control, qPrintable(startControl));
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    window.msb_ShowMessage(u"プロパティ名が入力されていません。"_s, u"注意"_s, 48);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(w.tabs()->currentIndex(), 1 - startPage);
+    QVERIFY(other->isVisible());
+    QVERIFY(!page->isVisible());
+    QCOMPARE(QApplication::focusWidget(), otherField);
+    QCOMPARE(w.status(), QString());
+    QVERIFY(w.tabs()->focusPolicy() == Qt::NoFocus);
+    QVERIFY(m_errors->errors.isEmpty());
+    QVERIFY(m_boxes->boxes.isEmpty());
+}
+
+// As with an access key, the field being left settles what was typed before the page goes.
+void tst_frmmain::pageKeyRunsTheLeftFieldsValidateStep() {
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    w.clickTab(1);
+    DataTypePage& page = *window.pctDataType;
+    QTRY_COMPARE(QApplication::focusWidget(), page.txtDataTypeName);
+    MainWindowFixture::typeText(page.txtDataTypeName, u"long"_s);
+
+    QTest::keyClick(page.txtDataTypeName, Qt::Key_PageDown, Qt::ControlModifier);
+
+    QVERIFY(window.pctMain->isVisible());
+    // The name field's validate step found the type and showed it, its line selected.
+    QCOMPARE(page.lstDataType->currentRow(), 1);
+    QCOMPARE(page.txtPrefix->text(), u"lng"_s);
+    QCOMPARE(page.cmdEntryType->text(), u"更新(&E)"_s);
+    QCOMPARE(w.status(), QString());
 }
 
 void tst_frmmain::statusBarOnlyAboveMajorTwo_data() {
