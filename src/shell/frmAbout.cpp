@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -182,6 +183,21 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
         const bool web = watched == txtURL[index];
         if (!web && watched != txtMailTo[index])
             continue;
+        // Return and keypad Enter act on the focused link as a click does.
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (!key->isAutoRepeat()) {
+                    if (web)
+                        txtURL_Click(index);
+                    else
+                        txtMailTo_Click(index);
+                }
+                return true;
+            }
+            return false;
+        }
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton &&

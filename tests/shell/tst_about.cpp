@@ -67,6 +67,8 @@ private slots:
     void hoverColours();
     void clickOpensTheAddress_data();
     void clickOpensTheAddress();
+    void enterOpensTheFocusedLink_data();
+    void enterOpensTheFocusedLink();
     void failedOpeningIsReported_data();
     void failedOpeningIsReported();
     void eachOpeningStartsAtRest();
@@ -370,6 +372,30 @@ void tst_about::clickOpensTheAddress() {
         // The pointer still rests on the link: its next move shows the hover colour again.
         pointAt(box, box->rect().center() + QPoint(2, 0));
         QCOMPARE(textColour(box), frmAbout::HoverColour);
+    });
+    QVERIFY(m_errors->errors.isEmpty());
+}
+
+void tst_about::enterOpensTheFocusedLink_data() {
+    clickOpensTheAddress_data();
+}
+
+// A link acts on Return and keypad Enter as on a click.
+void tst_about::enterOpensTheFocusedLink() {
+    QFETCH(QString, link);
+    QFETCH(QString, address);
+    withAboutBox([&](frmAbout& about) {
+        QLineEdit* box = linkNamed(about, link);
+        QVERIFY(box);
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClick(box, key, modifiers);
+            QCOMPARE(QApplication::focusWidget(), about.pctAbout);
+        }
+        QCOMPARE(m_opened->addresses, (QStringList{address, address}));
+        QVERIFY(about.isVisible());
     });
     QVERIFY(m_errors->errors.isEmpty());
 }

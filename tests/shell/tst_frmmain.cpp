@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -90,6 +91,10 @@ private slots:
     void pageKeysSwitchFromAnywhere_data();
     void pageKeysSwitchFromAnywhere();
     void pageKeyRunsTheLeftFieldsValidateStep();
+    void enterPressesTheFocusedCommandButton_data();
+    void enterPressesTheFocusedCommandButton();
+    void enterInAnEntryControlPressesNothing_data();
+    void enterInAnEntryControlPressesNothing();
 
     void statusBarOnlyAboveMajorTwo_data();
     void statusBarOnlyAboveMajorTwo();
@@ -426,6 +431,76 @@ void tst_frmmain::pageKeyRunsTheLeftFieldsValidateStep() {
     QCOMPARE(page.txtPrefix->text(), u"lng"_s);
     QCOMPARE(page.cmdEntryType->text(), u"更新(&E)"_s);
     QCOMPARE(w.status(), QString());
+}
+
+void tst_frmmain::enterPressesTheFocusedCommandButton_data() {
+    QTest::addColumn<int>("page");
+    for (const char* name : {"cmdEntryProperty", "cmdClearProperty", "cmdClearAll", "cmdCopy_0", "cmdCopy_1",
+                             "cmdMoveProperty_0", "cmdMoveProperty_1", "cmdDelProperty"})
+        QTest::newRow(name) << 0;
+    for (const char* name : {"cmdEntryType", "cmdClearType", "cmdMoveType_0", "cmdMoveType_1", "cmdDelType",
+                             "cmdSaveType", "cmdUndoType"})
+        QTest::newRow(name) << 1;
+}
+
+// Return and keypad Enter each press the button that has the focus, once.
+void tst_frmmain::enterPressesTheFocusedCommandButton() {
+    QFETCH(int, page);
+    Window w;
+    QVERIFY(w.show());
+    if (page == 1)
+        w.clickTab(1);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    auto* button = w.window->findChild<CommandButton*>(name);
+    QVERIFY2(button, qPrintable(name));
+    QSignalSpy clicks(button, &QPushButton::clicked);
+
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        // The command may have disabled its button or moved the focus.
+        button->setEnabled(true);
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        QTest::keyClick(button, key, modifiers);
+    }
+
+    QCOMPARE(clicks.count(), 2);
+}
+
+void tst_frmmain::enterInAnEntryControlPressesNothing_data() {
+    QTest::addColumn<int>("page");
+    for (const char* name :
+         {"txtPropertyName", "cmbDataType", "txtMemberName", "chkLet", "lstMember", "txtProcedure"})
+        QTest::newRow(name) << 0;
+    for (const char* name : {"txtDataTypeName", "txtPrefix", "chkIsObject", "txtParameter", "lstDataType"})
+        QTest::newRow(name) << 1;
+}
+
+void tst_frmmain::enterInAnEntryControlPressesNothing() {
+    QFETCH(int, page);
+    Window w;
+    QVERIFY(w.show());
+    if (page == 1)
+        w.clickTab(1);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    auto* control = w.window->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (CommandButton* button : w.window->findChildren<CommandButton*>()) {
+        button->setEnabled(true);
+        spies << std::make_shared<QSignalSpy>(button, &QPushButton::clicked);
+    }
+
+    QTest::keyClick(control, Qt::Key_Return);
+    QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
+
+    for (const auto& spy : spies)
+        QCOMPARE(spy->count(), 0);
+    QCOMPARE(QApplication::focusWidget(), control);
+    QCOMPARE(w.status(), QString());
+    QVERIFY(m_boxes->boxes.isEmpty());
 }
 
 void tst_frmmain::statusBarOnlyAboveMajorTwo_data() {
