@@ -5,6 +5,7 @@
 #include "common/TextRules.h"
 #include "common/clsVersion.h"
 #include "controls/CommandButton.h"
+#include "controls/CrLfPlainTextEdit.h"
 #include "controls/DesktopHooks.h"
 #include "controls/EntryField.h"
 #include "controls/FieldEvents.h"
@@ -136,7 +137,7 @@ void PropertyPage::createControls() {
     cmdCopy[1] = button(this, QStringLiteral("cmdCopy_1"), QStringLiteral("コピー(&P)"),
                         rect(6640, 2610, 1050, 405), 9.75);
     txtProcedure =
-        place(new QPlainTextEdit(this), QStringLiteral("txtProcedure"), rect(2580, 3015, 5130, 1935));
+        place(new CrLfPlainTextEdit(this), QStringLiteral("txtProcedure"), rect(2580, 3015, 5130, 1935));
     txtProcedure->setReadOnly(true);
     txtProcedure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtProcedure->setLineWrapMode(QPlainTextEdit::NoWrap);
