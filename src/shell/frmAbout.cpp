@@ -101,6 +101,10 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
         move(screen->availableGeometry().center() - rect().center());
 
     Form_Load();
+    // The box opens on its first link, which a screen reader names by its address, rather than on
+    // the bare panel; the panel, which takes the focus after a click on a link, is named too.
+    pctAbout->setAccessibleName(AboutTexts::ProductName.toString());
+    txtURL[0]->setFocus(Qt::OtherFocusReason);
 }
 
 frmAbout::~frmAbout() = default;

@@ -125,13 +125,13 @@ void PropertyPage::createControls() {
                         rect(6640, 180, 1050, 405), 9.75);
     cmdMoveProperty[0] = button(this, QStringLiteral("cmdMoveProperty_0"), QStringLiteral("↑"),
                                 rect(7700, 620, 315, 315), 8.25);
-    cmdMoveProperty[0]->setAccessibleDescription(QStringLiteral("上へ移動"));
+    cmdMoveProperty[0]->setAccessibleDescription(EntryField::MoveUpDescription.toString());
     cmdMoveProperty[1] = button(this, QStringLiteral("cmdMoveProperty_1"), QStringLiteral("↓"),
                                 rect(7700, 1025, 315, 315), 8.25);
-    cmdMoveProperty[1]->setAccessibleDescription(QStringLiteral("下へ移動"));
+    cmdMoveProperty[1]->setAccessibleDescription(EntryField::MoveDownDescription.toString());
     cmdDelProperty =
         button(this, QStringLiteral("cmdDelProperty"), QStringLiteral("×"), rect(7700, 2140, 315, 315), 9);
-    cmdDelProperty->setAccessibleDescription(QStringLiteral("削除"));
+    cmdDelProperty->setAccessibleDescription(EntryField::DeleteDescription.toString());
     Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("プロパティ宣言部"),
                    rect(2565, 2790, 1590, 195));
     cmdCopy[1] = button(this, QStringLiteral("cmdCopy_1"), QStringLiteral("コピー(&P)"),
