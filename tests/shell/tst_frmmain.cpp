@@ -88,6 +88,8 @@ private slots:
 
     void switchingPages();
     void clickingTheSelectedTabChangesNothing();
+    void tabsHaveOneWidth();
+    void statusBarPartIsSunken();
     void pageKeysSwitchFromAnywhere_data();
     void pageKeysSwitchFromAnywhere();
     void pageKeyRunsTheLeftFieldsValidateStep();
@@ -355,6 +357,43 @@ void tst_frmmain::clickingTheSelectedTabChangesNothing() {
     QCOMPARE(QApplication::focusWidget(), window.pctMain->txtMemberName);
     QVERIFY(window.pctMain->isVisible());
     QVERIFY(!window.pctDataType->isVisible());
+}
+
+// All tabs of one width, each wide enough for its label.
+void tst_frmmain::tabsHaveOneWidth() {
+    Window w;
+    QVERIFY(w.show());
+    QTabBar* tabs = w.tabs();
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabRect(0).width(), tabs->tabRect(1).width());
+    for (int index = 0; index < tabs->count(); ++index)
+        QVERIFY(tabs->tabRect(index).width() > tabs->fontMetrics().horizontalAdvance(tabs->tabText(index)));
+}
+
+// The bar's one part has a sunken border: a dark line along its top, a light one along its bottom.
+void tst_frmmain::statusBarPartIsSunken() {
+    Window w;
+    QVERIFY(w.show());
+    QStatusBar* bar = w.statusBar();
+    QVERIFY(bar);
+    const QImage image = bar->grab().toImage();
+    const QPalette palette = bar->palette();
+    const int middle = image.width() / 2;
+    const auto rowsOf = [&](const QColor& colour, int from, int to) {
+        QList<int> rows;
+        for (int y = from; y < to; ++y) {
+            if (image.pixel(middle, y) == colour.rgb())
+                rows << y;
+        }
+        return rows;
+    };
+    const int half = image.height() / 2;
+    QVERIFY2(!rowsOf(palette.color(QPalette::Dark), 0, half).isEmpty(), "a dark line in the upper half");
+    QVERIFY2(!rowsOf(palette.color(QPalette::Light), half, image.height()).isEmpty(),
+             "a light line in the lower half");
+    // The same holds at the left and right ends: the border runs round the part.
+    QCOMPARE(image.pixel(image.width() / 8, rowsOf(palette.color(QPalette::Dark), 0, half).first()),
+             palette.color(QPalette::Dark).rgb());
 }
 
 void tst_frmmain::pageKeysSwitchFromAnywhere_data() {
