@@ -41,19 +41,23 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::toPixels(5625), Twips::toPixels(3585));
     setFont(UiFonts::gothic(9));
+    // The link colours were chosen for black text on white: the box keeps that light ground on any
+    // desktop palette, a dark one included, rather than the system's colours.
+    const QPalette light(Qt::black, QColor(240, 240, 240), Qt::white, QColor(160, 160, 160),
+                         QColor(160, 160, 160), Qt::black, Qt::white, Qt::white, QColor(240, 240, 240));
+    setPalette(light);
     setAutoFillBackground(true);
     setTextColour(this, QPalette::Window, BackColour);
     // The pointer over the window's background or its panel resets the links.
     setMouseTracking(true);
 
-    const QPalette system = QGuiApplication::palette();
     pctAbout = new QWidget(this);
     pctAbout->setObjectName(QStringLiteral("pctAbout"));
     pctAbout->setGeometry(Twips::rect(225, 135, 5190, 3300));
     pctAbout->setAutoFillBackground(true);
     QPalette panel = pctAbout->palette();
-    panel.setColor(QPalette::Window, system.color(QPalette::Base));
-    panel.setColor(QPalette::WindowText, system.color(QPalette::Text));
+    panel.setColor(QPalette::Window, light.color(QPalette::Base));
+    panel.setColor(QPalette::WindowText, light.color(QPalette::Text));
     pctAbout->setPalette(panel);
     // A click on a link hands the focus here, so the panel must be able to hold it.
     pctAbout->setFocusPolicy(Qt::StrongFocus);
@@ -62,7 +66,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     QFont productFont = UiFonts::mincho(24);
     productFont.setBold(true);
     product->setFont(productFont);
-    addLine("Line1", 75, 4755, 735, system.color(QPalette::Text));
+    addLine("Line1", 75, 4755, 735, light.color(QPalette::Text));
 
     lblVersion = addLabel("lblVersion", {}, 2535, 855, 2235, 240);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
