@@ -1,5 +1,6 @@
 #include "frmAbout.h"
 
+#include "ProgramIcon.h"
 #include "Version.h"
 #include "common/Guard.h"
 #include "controls/DesktopHooks.h"
@@ -37,6 +38,7 @@ bool pointerRests(const QEvent* event) {
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    setWindowIcon(programIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::toPixels(5625), Twips::toPixels(3585));

@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "ProgramIcon.h"
 #include "TabStrip.h"
 #include "clsStatusBar.h"
 #include "common/Guard.h"
@@ -44,6 +45,7 @@ frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version
     : QMainWindow(parent), m_data(std::move(data)), m_version(version) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowIcon(programIcon());
     // A fixed single border: minimize, no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |

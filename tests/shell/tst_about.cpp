@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -76,6 +78,7 @@ private slots:
     void failedOpeningIsReported();
     void eachOpeningStartsAtRest();
     void readableOnADarkDesktopPalette();
+    void bothWindowsCarryTheProgramIcon();
 
 private:
     // Opens the About box through "ヘルプ(&H)" > "バージョン情報(&V)" and runs inspect inside its
@@ -485,6 +488,29 @@ void tst_about::readableOnADarkDesktopPalette() {
     });
     QCOMPARE(m_main->window->palette().color(QPalette::Window), dark.color(QPalette::Window));
     QCOMPARE(m_main->window->pctMain->palette().color(QPalette::Base), dark.color(QPalette::Base));
+}
+
+// The title bar and the task list show the program's own icon, the picture installed under share/.
+void tst_about::bothWindowsCarryTheProgramIcon() {
+    const QIcon installed(QStringLiteral(QT_TESTCASE_SOURCEDIR
+                                         "/../../share/icons/hicolor/scalable/apps/org.example.Tolvane.svg"));
+    const QImage expected = installed.pixmap(QSize(32, 32)).toImage();
+    QVERIFY2(!expected.isNull(), "the SVG icon engine renders the installed icon");
+    const auto opaquePixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) == 255 ? 1 : 0;
+        return count;
+    };
+    QVERIFY(opaquePixels(expected) > 32 * 32 / 2);
+
+    QCOMPARE(m_main->window->windowIcon().pixmap(QSize(32, 32)).toImage(), expected);
+    withAboutBox([&](frmAbout& about) {
+        QCOMPARE(about.windowIcon().pixmap(QSize(32, 32)).toImage(), expected);
+        QCOMPARE(about.windowHandle()->icon().pixmap(QSize(32, 32)).toImage(), expected);
+    });
+    QCOMPARE(m_main->window->windowHandle()->icon().pixmap(QSize(32, 32)).toImage(), expected);
 }
 
 QTEST_MAIN(tst_about)
