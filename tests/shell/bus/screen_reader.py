@@ -12,6 +12,7 @@ import tempfile
 import time
 
 SKIP = 77
+START = time.monotonic()
 
 try:
     import gi
@@ -26,7 +27,7 @@ failures = []
 
 
 def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
+    print(f"{'ok  ' if condition else 'FAIL'} {time.monotonic() - START:5.1f}s {what}")
     if not condition:
         failures.append(what)
 
@@ -155,7 +156,7 @@ def main():
         item = find(frame, pyatspi.ROLE_MENU_ITEM, "バージョン情報(V)")
         check(len(item) == 1, "the version menu item is on the bus")
         if item:
-            Atspi.set_timeout(1000, 15000)
+            Atspi.set_timeout(1000, 0)
             try:
                 item[0].queryAction().doAction(0)
             except GLib.Error:
