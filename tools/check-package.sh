@@ -89,7 +89,7 @@ file -b "$work/unpacked/usr/lib/tolvane/tolvane" | grep -q ', stripped' &&
 echo "== control"
 dpkg-deb -I "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-ipafont-gothic qt6-translations-l10n libqt6widgets6 libqt6core6 libc6; do
+for needed in fonts-ipafont-gothic qt6-translations-l10n libqt6svg6 libqt6widgets6 libqt6core6 libc6; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" && pass "Depends: $needed" || fail "Depends lacks $needed"
 done
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)

@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLockFile>
+#include <QTranslator>
 #include <chrono>
 #include <memory>
 
@@ -50,6 +53,15 @@ bool mfn_blnSingleInstance(QLockFile& lock) {
     // The lock file could not be made at all.
     throw VbError::pathFileAccess();
 }
+
+// Qt's own texts (context menus, message box buttons, the names a screen reader hears) in Japanese,
+// like every other text of the program, from the system's translations of the toolkit. Without
+// them the toolkit stays English; nothing else depends on it.
+void installToolkitTexts(QTranslator& translator) {
+    if (translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
 } // namespace
 
 QString lockFilePath(const QString& lockDirectory) {
@@ -59,6 +71,8 @@ QString lockFilePath(const QString& lockDirectory) {
 
 int Main(const QString& programDirectory, const QString& lockDirectory) {
     const DesktopSeams seams;
+    QTranslator toolkitTexts;
+    installToolkitTexts(toolkitTexts);
     QLockFile lock(lockFilePath(lockDirectory));
     // The version probe lives until the program ends; the data root passes to the main window.
     clsVersion version;

@@ -1,5 +1,6 @@
 #include "CommandButton.h"
 
+#include <QKeyEvent>
 #include <QShortcutEvent>
 
 namespace {
@@ -32,4 +33,16 @@ bool CommandButton::event(QEvent* event) {
         }
     }
     return QPushButton::event(event);
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // A held key presses the button once.
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }

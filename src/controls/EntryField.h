@@ -20,6 +20,11 @@ namespace EntryField {
 inline constexpr QStringView AddCaption = u"追加(&E)";
 inline constexpr QStringView UpdateCaption = u"更新(&E)";
 
+// What a screen reader says the list's arrow and cross buttons do; their captions alone say little.
+inline constexpr QStringView MoveUpDescription = u"上へ移動";
+inline constexpr QStringView MoveDownDescription = u"下へ移動";
+inline constexpr QStringView DeleteDescription = u"削除";
+
 inline constexpr QStringView NotEntered = u"が入力されていません。";
 inline constexpr QStringView NotValid = u"を正しく入力してください。";
 inline constexpr QStringView Duplicated = u"が重複しています。";

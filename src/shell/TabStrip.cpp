@@ -1,6 +1,7 @@
 #include "TabStrip.h"
 
 #include <QTabBar>
+#include <algorithm>
 
 namespace {
 class FixedHeightTabBar : public QTabBar {
@@ -8,10 +9,12 @@ public:
     FixedHeightTabBar(int height, QWidget* parent) : QTabBar(parent), m_height(height) {}
 
 protected:
-    QSize tabSizeHint(int index) const override {
-        QSize size = QTabBar::tabSizeHint(index);
-        size.setHeight(m_height);
-        return size;
+    // All tabs take the width of the widest label, as fixed-width native tabs do.
+    QSize tabSizeHint(int) const override {
+        int width = 0;
+        for (int tab = 0; tab < count(); ++tab)
+            width = std::max(width, QTabBar::tabSizeHint(tab).width());
+        return {width, m_height};
     }
 
 private:

@@ -2,13 +2,34 @@
 
 #include "common/Guard.h"
 
+#include <QAccessible>
+#include <QPainter>
 #include <QStatusBar>
+#include <qdrawutil.h>
+
+namespace {
+// The bar's one text part, drawn with a sunken border as the original status window draws it; Qt's
+// own bar draws its message on the bare background.
+class SunkenPartStatusBar : public QStatusBar {
+public:
+    using QStatusBar::QStatusBar;
+
+    static QRect partOf(const QRect& bar) { return bar.adjusted(2, 2, -2, -1); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QStatusBar::paintEvent(event);
+        QPainter painter(this);
+        qDrawShadePanel(&painter, partOf(rect()), palette(), true, 1);
+    }
+};
+} // namespace
 
 bool clsStatusBar::CreateStatusBar(QWidget* parent) {
     return guarded(QStringLiteral("clsStatusBar CreateStatusBar"), false, [&] {
         if (!parent)
             throw VbError::invalidCall();
-        auto* bar = new QStatusBar(parent);
+        auto* bar = new SunkenPartStatusBar(parent);
         bar->setObjectName(QStringLiteral("StatusBar"));
         bar->setProperty("UID", m_uid);
         bar->setSizeGripEnabled(false);
@@ -25,6 +46,10 @@ bool clsStatusBar::ShowMessage(const QString& text) {
         if (!m_window)
             return false;
         m_window->showMessage(text);
+        // Qt gives a screen reader the message as the bar's name but tells it of no change: announce
+        // every message, a repeated one too, as a change of that name.
+        QAccessibleEvent announcement(m_window.data(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&announcement);
         return true;
     });
 }

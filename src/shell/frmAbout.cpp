@@ -1,5 +1,6 @@
 #include "frmAbout.h"
 
+#include "ProgramIcon.h"
 #include "Version.h"
 #include "common/Guard.h"
 #include "controls/DesktopHooks.h"
@@ -8,6 +9,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -36,23 +38,28 @@ bool pointerRests(const QEvent* event) {
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    setWindowIcon(programIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::toPixels(5625), Twips::toPixels(3585));
     setFont(UiFonts::gothic(9));
+    // The link colours were chosen for black text on white: the box keeps that light ground on any
+    // desktop palette, a dark one included, rather than the system's colours.
+    const QPalette light(Qt::black, QColor(240, 240, 240), Qt::white, QColor(160, 160, 160),
+                         QColor(160, 160, 160), Qt::black, Qt::white, Qt::white, QColor(240, 240, 240));
+    setPalette(light);
     setAutoFillBackground(true);
     setTextColour(this, QPalette::Window, BackColour);
     // The pointer over the window's background or its panel resets the links.
     setMouseTracking(true);
 
-    const QPalette system = QGuiApplication::palette();
     pctAbout = new QWidget(this);
     pctAbout->setObjectName(QStringLiteral("pctAbout"));
     pctAbout->setGeometry(Twips::rect(225, 135, 5190, 3300));
     pctAbout->setAutoFillBackground(true);
     QPalette panel = pctAbout->palette();
-    panel.setColor(QPalette::Window, system.color(QPalette::Base));
-    panel.setColor(QPalette::WindowText, system.color(QPalette::Text));
+    panel.setColor(QPalette::Window, light.color(QPalette::Base));
+    panel.setColor(QPalette::WindowText, light.color(QPalette::Text));
     pctAbout->setPalette(panel);
     // A click on a link hands the focus here, so the panel must be able to hold it.
     pctAbout->setFocusPolicy(Qt::StrongFocus);
@@ -61,7 +68,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     QFont productFont = UiFonts::mincho(24);
     productFont.setBold(true);
     product->setFont(productFont);
-    addLine("Line1", 75, 4755, 735, system.color(QPalette::Text));
+    addLine("Line1", 75, 4755, 735, light.color(QPalette::Text));
 
     lblVersion = addLabel("lblVersion", {}, 2535, 855, 2235, 240);
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -100,6 +107,10 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
         move(screen->availableGeometry().center() - rect().center());
 
     Form_Load();
+    // The box opens on its first link, which a screen reader names by its address, rather than on
+    // the bare panel; the panel, which takes the focus after a click on a link, is named too.
+    pctAbout->setAccessibleName(AboutTexts::ProductName.toString());
+    txtURL[0]->setFocus(Qt::OtherFocusReason);
 }
 
 frmAbout::~frmAbout() = default;
@@ -182,6 +193,21 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
         const bool web = watched == txtURL[index];
         if (!web && watched != txtMailTo[index])
             continue;
+        // Return and keypad Enter act on the focused link as a click does.
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (!key->isAutoRepeat()) {
+                    if (web)
+                        txtURL_Click(index);
+                    else
+                        txtMailTo_Click(index);
+                }
+                return true;
+            }
+            return false;
+        }
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton &&

@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "ProgramIcon.h"
 #include "TabStrip.h"
 #include "clsStatusBar.h"
 #include "common/Guard.h"
@@ -17,6 +18,7 @@
 #include "pages/property/PropertyPage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
@@ -42,6 +45,7 @@ frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version
     : QMainWindow(parent), m_data(std::move(data)), m_version(version) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane"));
+    setWindowIcon(programIcon());
     // A fixed single border: minimize, no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -66,6 +70,7 @@ frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version
     pctDataType->hide();
 
     Form_Load();
+    createPageKeys();
 
     setFixedSize(sizeHint());
     move(screen()->availableGeometry().center() - rect().center());
@@ -181,6 +186,30 @@ void frmMain::WindowProc_Tab(int) {
         }
         gsb_MessageClear();
     });
+}
+
+void frmMain::createPageKeys() {
+    const auto addKeys = [this](const QList<QKeySequence>& keys, int step) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { selectNeighbourTab(step); });
+    };
+    addKeys({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+    // X11 reports Shift+Tab as Backtab, other sources as Tab with Shift.
+    addKeys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+            -1);
+}
+
+void frmMain::selectNeighbourTab(int step) {
+    if (!m_tabStrip || m_tabStrip->count() == 0)
+        return;
+    // As with an access key, the field being left runs its validate step before the switch.
+    if (QWidget* field = QApplication::focusWidget(); field && isAncestorOf(field))
+        field->clearFocus();
+    const int count = m_tabStrip->count();
+    m_tabStrip->setCurrentIndex((m_tabStrip->currentIndex() + step + count) % count);
 }
 
 void frmMain::showEvent(QShowEvent* event) {

@@ -55,6 +55,9 @@ private:
     void gsb_TabUnhook(QWidget* panel);
     // The page switch, run on every change of the selected tab.
     void WindowProc_Tab(int index);
+    // Ctrl+Tab, Ctrl+PgDn and their reverses select the neighbouring tab, wrapping round.
+    void createPageKeys();
+    void selectNeighbourTab(int step);
 
     void mnuQuit_Click();
     void mnuVer_Click();

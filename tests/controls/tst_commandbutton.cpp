@@ -2,6 +2,7 @@
 #include "controls/FieldEvents.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,6 +51,9 @@ private slots:
     void mouseClickRunsTheSameOrder();
     void leavingStepThatDisablesTheButtonStopsTheClick();
     void disabledOrHiddenButtonIgnoresItsKey();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void enterInAFieldPressesNoButton();
 };
 
 void tst_commandbutton::accessKeyTakesTheFocusBeforeTheClick() {
@@ -99,6 +103,49 @@ void tst_commandbutton::disabledOrHiddenButtonIgnoresItsKey() {
     form.button->setEnabled(true);
     form.button->hide();
     QTest::keyClick(form.field, Qt::Key_E, Qt::AltModifier);
+
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(form.field->hasFocus());
+    QVERIFY(form.steps.isEmpty());
+}
+
+void tst_commandbutton::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+}
+
+void tst_commandbutton::enterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Form form;
+    QVERIFY(form.ready);
+    form.button->setFocus();
+    QTRY_VERIFY(form.button->hasFocus());
+    QSignalSpy clicks(form.button, &QPushButton::clicked);
+
+    QTest::keyClick(form.button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(form.button->hasFocus());
+    // A held key clicks once, not once per repeat.
+    QTest::keyPress(form.button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+    QApplication::sendEvent(form.button, &repeat);
+    QTest::keyRelease(form.button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicks.count(), 2);
+}
+
+void tst_commandbutton::enterInAFieldPressesNoButton() {
+    Form form;
+    QVERIFY(form.ready);
+    QTRY_VERIFY(form.field->hasFocus());
+    QSignalSpy clicks(form.button, &QPushButton::clicked);
+
+    QTest::keyClick(form.field, Qt::Key_Return);
+    QTest::keyClick(form.field, Qt::Key_Enter, Qt::KeypadModifier);
 
     QCOMPARE(clicks.count(), 0);
     QVERIFY(form.field->hasFocus());

@@ -2,6 +2,7 @@
 #include "common/VbError.h"
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
+#include "pages/property/PropertyPage.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +22,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -70,9 +75,13 @@ private slots:
     void hoverColours();
     void clickOpensTheAddress_data();
     void clickOpensTheAddress();
+    void enterOpensTheFocusedLink_data();
+    void enterOpensTheFocusedLink();
     void failedOpeningIsReported_data();
     void failedOpeningIsReported();
     void eachOpeningStartsAtRest();
+    void readableOnADarkDesktopPalette();
+    void bothWindowsCarryTheProgramIcon();
 
 private:
     // Opens the About box through "ヘルプ(&H)" > "バージョン情報(&V)" and runs inspect inside its
@@ -162,11 +171,10 @@ void tst_about::opensModallyFromTheMenu() {
         QCOMPARE(about.maximumSize(), client);
         QCOMPARE(about.palette().color(QPalette::Window), frmAbout::BackColour);
         QVERIFY(about.autoFillBackground());
-        const QPalette system = QGuiApplication::palette();
         QCOMPARE(about.pctAbout->geometry(), Twips::rect(225, 135, 5190, 3300));
         QVERIFY(about.pctAbout->autoFillBackground());
-        QCOMPARE(about.pctAbout->palette().color(QPalette::Window), system.color(QPalette::Base));
-        QCOMPARE(about.pctAbout->palette().color(QPalette::WindowText), system.color(QPalette::Text));
+        QCOMPARE(about.pctAbout->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(about.pctAbout->palette().color(QPalette::WindowText), QColor(Qt::black));
         QCOMPARE(about.font().family(), UiFonts::gothic(9).family());
         QCOMPARE(about.font().pointSizeF(), 9.0);
         const Qt::WindowFlags flags = about.windowFlags();
@@ -403,6 +411,30 @@ void tst_about::clickOpensTheAddress() {
     QVERIFY(m_errors->errors.isEmpty());
 }
 
+void tst_about::enterOpensTheFocusedLink_data() {
+    clickOpensTheAddress_data();
+}
+
+// A link acts on Return and keypad Enter as on a click.
+void tst_about::enterOpensTheFocusedLink() {
+    QFETCH(QString, link);
+    QFETCH(QString, address);
+    withAboutBox([&](frmAbout& about) {
+        QLineEdit* box = linkNamed(about, link);
+        QVERIFY(box);
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClick(box, key, modifiers);
+            QCOMPARE(QApplication::focusWidget(), about.pctAbout);
+        }
+        QCOMPARE(m_opened->addresses, (QStringList{address, address}));
+        QVERIFY(about.isVisible());
+    });
+    QVERIFY(m_errors->errors.isEmpty());
+}
+
 void tst_about::failedOpeningIsReported_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("place");
@@ -441,6 +473,73 @@ void tst_about::eachOpeningStartsAtRest() {
         QCOMPARE(about.lblVersion->text(),
                  QStringLiteral("Version ") + QLatin1StringView(Tolvane::VersionText));
     });
+}
+
+namespace {
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+               0.0722 * channel(colour.blueF());
+    };
+    const double first = luminance(a) + 0.05;
+    const double second = luminance(b) + 0.05;
+    return std::max(first, second) / std::min(first, second);
+}
+} // namespace
+
+// The link colours are fixed, so the box brings the light ground they were chosen for; the main
+// window follows the desktop's palette.
+void tst_about::readableOnADarkDesktopPalette() {
+    const QPalette original = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(original); });
+    QPalette dark(QColor(230, 230, 230), QColor(53, 53, 53), QColor(90, 90, 90), QColor(20, 20, 20),
+                  QColor(40, 40, 40), QColor(230, 230, 230), Qt::white, QColor(30, 30, 30),
+                  QColor(45, 45, 45));
+    QApplication::setPalette(dark);
+
+    withAboutBox([&](frmAbout& about) {
+        const QImage panel = about.pctAbout->grab().toImage();
+        // The panel's ground, left of the product name, and a link box's ground beside its text.
+        const QColor ground = panel.pixelColor(1, 1);
+        QLineEdit* link = about.txtURL[1];
+        const QColor linkGround = link->grab().toImage().pixelColor(link->width() - 2, 1);
+        for (const QColor& colour : {ground, linkGround}) {
+            QVERIFY2(contrast(frmAbout::LinkColour, colour) >= 4.5, qPrintable(colour.name()));
+            QVERIFY2(contrast(frmAbout::HoverColour, colour) >= 4.5, qPrintable(colour.name()));
+        }
+        auto* rights = about.findChild<QLabel*>(QStringLiteral("Label3"));
+        QVERIFY(rights);
+        QVERIFY(contrast(rights->palette().color(QPalette::WindowText), ground) >= 4.5);
+    });
+    QCOMPARE(m_main->window->palette().color(QPalette::Window), dark.color(QPalette::Window));
+    QCOMPARE(m_main->window->pctMain->palette().color(QPalette::Base), dark.color(QPalette::Base));
+}
+
+// The title bar and the task list show the program's own icon, the picture installed under share/.
+void tst_about::bothWindowsCarryTheProgramIcon() {
+    const QIcon installed(QStringLiteral(QT_TESTCASE_SOURCEDIR
+                                         "/../../share/icons/hicolor/scalable/apps/org.example.Tolvane.svg"));
+    const QImage expected = installed.pixmap(QSize(32, 32)).toImage();
+    QVERIFY2(!expected.isNull(), "the SVG icon engine renders the installed icon");
+    const auto opaquePixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) == 255 ? 1 : 0;
+        return count;
+    };
+    QVERIFY(opaquePixels(expected) > 32 * 32 / 2);
+
+    QCOMPARE(m_main->window->windowIcon().pixmap(QSize(32, 32)).toImage(), expected);
+    withAboutBox([&](frmAbout& about) {
+        QCOMPARE(about.windowIcon().pixmap(QSize(32, 32)).toImage(), expected);
+        QCOMPARE(about.windowHandle()->icon().pixmap(QSize(32, 32)).toImage(), expected);
+    });
+    QCOMPARE(m_main->window->windowHandle()->icon().pixmap(QSize(32, 32)).toImage(), expected);
 }
 
 QTEST_MAIN(tst_about)

@@ -7,7 +7,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTest>
 #include <memory>
 
@@ -78,6 +80,9 @@ private slots:
     void noPageControlIsUnnamed();
     void entryButtonNameFollowsItsCaption();
     void aboutLinksAreNamedByTheirAddress();
+    void moveAndDeleteButtonsAreDescribed_data();
+    void moveAndDeleteButtonsAreDescribed();
+    void aboutBoxOpensOnANamedControl();
 
 private:
     std::unique_ptr<ErrorRecorder> m_errors;
@@ -225,6 +230,38 @@ void tst_accessibility::aboutLinksAreNamedByTheirAddress() {
         QCOMPARE(accessibleName(web), AboutTexts::WebAddresses[i].toString());
         QCOMPARE(accessibleName(mail), AboutTexts::MailAddresses[i].toString());
     }
+}
+
+void tst_accessibility::moveAndDeleteButtonsAreDescribed_data() {
+    QTest::addColumn<QString>("description");
+    QTest::newRow("cmdMoveProperty_0") << QStringLiteral("上へ移動");
+    QTest::newRow("cmdMoveProperty_1") << QStringLiteral("下へ移動");
+    QTest::newRow("cmdDelProperty") << QStringLiteral("削除");
+    QTest::newRow("cmdMoveType_0") << QStringLiteral("上へ移動");
+    QTest::newRow("cmdMoveType_1") << QStringLiteral("下へ移動");
+    QTest::newRow("cmdDelType") << QStringLiteral("削除");
+}
+
+// The arrow and cross captions say little read aloud; a description says what they do.
+void tst_accessibility::moveAndDeleteButtonsAreDescribed() {
+    QFETCH(QString, description);
+    auto* button = m_main->window->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(button);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Description), description);
+}
+
+// Opened, the box's focus is on something a reader can name, not on its bare panel.
+void tst_accessibility::aboutBoxOpensOnANamedControl() {
+    frmAbout about(m_main->window.get());
+    about.show();
+    about.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QTRY_VERIFY(about.isAncestorOf(QApplication::focusWidget()));
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(!accessibleName(focused).isEmpty(), qPrintable(focused->objectName()));
+    QCOMPARE(focused, static_cast<QWidget*>(about.txtURL[0]));
 }
 
 QTEST_MAIN(tst_accessibility)

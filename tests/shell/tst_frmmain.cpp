@@ -1,6 +1,7 @@
 #include "common/clsVersion.h"
 #include "controls/CommandButton.h"
 #include "controls/FieldEvents.h"
+#include "controls/ListBox.h"
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
 #include "controls/basFunction.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -86,6 +88,15 @@ private slots:
 
     void switchingPages();
     void clickingTheSelectedTabChangesNothing();
+    void tabsHaveOneWidth();
+    void statusBarPartIsSunken();
+    void pageKeysSwitchFromAnywhere_data();
+    void pageKeysSwitchFromAnywhere();
+    void pageKeyRunsTheLeftFieldsValidateStep();
+    void enterPressesTheFocusedCommandButton_data();
+    void enterPressesTheFocusedCommandButton();
+    void enterInAnEntryControlPressesNothing_data();
+    void enterInAnEntryControlPressesNothing();
 
     void statusBarOnlyAboveMajorTwo_data();
     void statusBarOnlyAboveMajorTwo();
@@ -346,6 +357,189 @@ void tst_frmmain::clickingTheSelectedTabChangesNothing() {
     QCOMPARE(QApplication::focusWidget(), window.pctMain->txtMemberName);
     QVERIFY(window.pctMain->isVisible());
     QVERIFY(!window.pctDataType->isVisible());
+}
+
+// All tabs of one width, each wide enough for its label.
+void tst_frmmain::tabsHaveOneWidth() {
+    Window w;
+    QVERIFY(w.show());
+    QTabBar* tabs = w.tabs();
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabRect(0).width(), tabs->tabRect(1).width());
+    for (int index = 0; index < tabs->count(); ++index)
+        QVERIFY(tabs->tabRect(index).width() > tabs->fontMetrics().horizontalAdvance(tabs->tabText(index)));
+}
+
+// The bar's one part has a sunken border: a dark line along its top, a light one along its bottom.
+void tst_frmmain::statusBarPartIsSunken() {
+    Window w;
+    QVERIFY(w.show());
+    QStatusBar* bar = w.statusBar();
+    QVERIFY(bar);
+    const QImage image = bar->grab().toImage();
+    const QPalette palette = bar->palette();
+    const int middle = image.width() / 2;
+    const auto rowsOf = [&](const QColor& colour, int from, int to) {
+        QList<int> rows;
+        for (int y = from; y < to; ++y) {
+            if (image.pixel(middle, y) == colour.rgb())
+                rows << y;
+        }
+        return rows;
+    };
+    const int half = image.height() / 2;
+    QVERIFY2(!rowsOf(palette.color(QPalette::Dark), 0, half).isEmpty(), "a dark line in the upper half");
+    QVERIFY2(!rowsOf(palette.color(QPalette::Light), half, image.height()).isEmpty(),
+             "a light line in the lower half");
+    // The same holds at the left and right ends: the border runs round the part.
+    QCOMPARE(image.pixel(image.width() / 8, rowsOf(palette.color(QPalette::Dark), 0, half).first()),
+             palette.color(QPalette::Dark).rgb());
+}
+
+void tst_frmmain::pageKeysSwitchFromAnywhere_data() {
+    QTest::addColumn<int>("startPage");
+    QTest::addColumn<QString>("startControl");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    const int ctrl = Qt::ControlModifier;
+    const int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    QTest::newRow("Ctrl+Tab from a text box") << 0 << u"txtPropertyName"_s << int(Qt::Key_Tab) << ctrl;
+    QTest::newRow("Ctrl+PgDn from the combo") << 0 << u"cmbDataType"_s << int(Qt::Key_PageDown) << ctrl;
+    QTest::newRow("Ctrl+Shift+Tab from a check box") << 0 << u"chkGet"_s << int(Qt::Key_Tab) << ctrlShift;
+    QTest::newRow("Ctrl+Shift+Backtab from a button")
+        << 0 << u"cmdClearProperty"_s << int(Qt::Key_Backtab) << ctrlShift;
+    QTest::newRow("Ctrl+PgUp from the procedure box")
+        << 0 << u"txtProcedure"_s << int(Qt::Key_PageUp) << ctrl;
+    QTest::newRow("Ctrl+Tab from the member list") << 0 << u"lstMember"_s << int(Qt::Key_Tab) << ctrl;
+    QTest::newRow("Ctrl+Tab wraps from the last tab") << 1 << u"txtPrefix"_s << int(Qt::Key_Tab) << ctrl;
+    QTest::newRow("Ctrl+PgUp from the type list") << 1 << u"lstDataType"_s << int(Qt::Key_PageUp) << ctrl;
+    QTest::newRow("Ctrl+PgDn from the parameter field")
+        << 1 << u"txtParameter"_s << int(Qt::Key_PageDown) << ctrl;
+}
+
+// The switch runs the same steps as a click on the other tab: that page shown, the caret in its first
+// field, the message line emptied. With two tabs, next and previous both reach the other one.
+void tst_frmmain::pageKeysSwitchFromAnywhere() {
+    QFETCH(int, startPage);
+    QFETCH(QString, startControl);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    if (startPage == 1)
+        w.clickTab(1);
+    QWidget* page = startPage == 0 ? static_cast<QWidget*>(window.pctMain) : window.pctDataType;
+    QWidget* other = startPage == 0 ? static_cast<QWidget*>(window.pctDataType) : window.pctMain;
+    QWidget* otherField = startPage == 0 ? static_cast<QWidget*>(window.pctDataType->txtDataTypeName)
+                                         : window.pctMain->txtPropertyName;
+    auto* control = page->findChild<QWidget*>(startControl);
+    QVERIFY2(control, qPrintable(startControl));
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    window.msb_ShowMessage(u"プロパティ名が入力されていません。"_s, u"注意"_s, 48);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(w.tabs()->currentIndex(), 1 - startPage);
+    QVERIFY(other->isVisible());
+    QVERIFY(!page->isVisible());
+    QCOMPARE(QApplication::focusWidget(), otherField);
+    QCOMPARE(w.status(), QString());
+    QVERIFY(w.tabs()->focusPolicy() == Qt::NoFocus);
+    QVERIFY(m_errors->errors.isEmpty());
+    QVERIFY(m_boxes->boxes.isEmpty());
+}
+
+// As with an access key, the field being left settles what was typed before the page goes.
+void tst_frmmain::pageKeyRunsTheLeftFieldsValidateStep() {
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    w.clickTab(1);
+    DataTypePage& page = *window.pctDataType;
+    QTRY_COMPARE(QApplication::focusWidget(), page.txtDataTypeName);
+    MainWindowFixture::typeText(page.txtDataTypeName, u"long"_s);
+
+    QTest::keyClick(page.txtDataTypeName, Qt::Key_PageDown, Qt::ControlModifier);
+
+    QVERIFY(window.pctMain->isVisible());
+    // The name field's validate step found the type and showed it, its line selected.
+    QCOMPARE(page.lstDataType->currentRow(), 1);
+    QCOMPARE(page.txtPrefix->text(), u"lng"_s);
+    QCOMPARE(page.cmdEntryType->text(), u"更新(&E)"_s);
+    QCOMPARE(w.status(), QString());
+}
+
+void tst_frmmain::enterPressesTheFocusedCommandButton_data() {
+    QTest::addColumn<int>("page");
+    for (const char* name : {"cmdEntryProperty", "cmdClearProperty", "cmdClearAll", "cmdCopy_0", "cmdCopy_1",
+                             "cmdMoveProperty_0", "cmdMoveProperty_1", "cmdDelProperty"})
+        QTest::newRow(name) << 0;
+    for (const char* name : {"cmdEntryType", "cmdClearType", "cmdMoveType_0", "cmdMoveType_1", "cmdDelType",
+                             "cmdSaveType", "cmdUndoType"})
+        QTest::newRow(name) << 1;
+}
+
+// Return and keypad Enter each press the button that has the focus, once.
+void tst_frmmain::enterPressesTheFocusedCommandButton() {
+    QFETCH(int, page);
+    Window w;
+    QVERIFY(w.show());
+    if (page == 1)
+        w.clickTab(1);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    auto* button = w.window->findChild<CommandButton*>(name);
+    QVERIFY2(button, qPrintable(name));
+    QSignalSpy clicks(button, &QPushButton::clicked);
+
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        // The command may have disabled its button or moved the focus.
+        button->setEnabled(true);
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        QTest::keyClick(button, key, modifiers);
+    }
+
+    QCOMPARE(clicks.count(), 2);
+}
+
+void tst_frmmain::enterInAnEntryControlPressesNothing_data() {
+    QTest::addColumn<int>("page");
+    for (const char* name :
+         {"txtPropertyName", "cmbDataType", "txtMemberName", "chkLet", "lstMember", "txtProcedure"})
+        QTest::newRow(name) << 0;
+    for (const char* name : {"txtDataTypeName", "txtPrefix", "chkIsObject", "txtParameter", "lstDataType"})
+        QTest::newRow(name) << 1;
+}
+
+void tst_frmmain::enterInAnEntryControlPressesNothing() {
+    QFETCH(int, page);
+    Window w;
+    QVERIFY(w.show());
+    if (page == 1)
+        w.clickTab(1);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    auto* control = w.window->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (CommandButton* button : w.window->findChildren<CommandButton*>()) {
+        button->setEnabled(true);
+        spies << std::make_shared<QSignalSpy>(button, &QPushButton::clicked);
+    }
+
+    QTest::keyClick(control, Qt::Key_Return);
+    QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
+
+    for (const auto& spy : spies)
+        QCOMPARE(spy->count(), 0);
+    QCOMPARE(QApplication::focusWidget(), control);
+    QCOMPARE(w.status(), QString());
+    QVERIFY(m_boxes->boxes.isEmpty());
 }
 
 void tst_frmmain::statusBarOnlyAboveMajorTwo_data() {

@@ -99,8 +99,11 @@ void DataTypePage::createControls() {
         move->setFont(UiFonts::proportionalGothic(8.25));
         move->setEnabled(false);
     }
+    cmdMoveType[0]->setAccessibleDescription(EntryField::MoveUpDescription.toString());
+    cmdMoveType[1]->setAccessibleDescription(EntryField::MoveDownDescription.toString());
     cmdDelType = button(this, QStringLiteral("cmdDelType"), QStringLiteral("×"), rect(5890, 2275, 315, 315));
     cmdDelType->setEnabled(false);
+    cmdDelType->setAccessibleDescription(EntryField::DeleteDescription.toString());
 
     Line1[1] = rule(this, QStringLiteral("Line1_1"), QColor(128, 128, 128), rect(180, 2925, 6020, 15));
     Line1[0] = rule(this, QStringLiteral("Line1_0"), QColor(255, 255, 255), rect(180, 2940, 6020, 30));

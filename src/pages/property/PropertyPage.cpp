@@ -5,6 +5,7 @@
 #include "common/TextRules.h"
 #include "common/clsVersion.h"
 #include "controls/CommandButton.h"
+#include "controls/CrLfPlainTextEdit.h"
 #include "controls/DesktopHooks.h"
 #include "controls/EntryField.h"
 #include "controls/FieldEvents.h"
@@ -124,19 +125,19 @@ void PropertyPage::createControls() {
                         rect(6640, 180, 1050, 405), 9.75);
     cmdMoveProperty[0] = button(this, QStringLiteral("cmdMoveProperty_0"), QStringLiteral("↑"),
                                 rect(7700, 620, 315, 315), 8.25);
-    cmdMoveProperty[0]->setAccessibleDescription(QStringLiteral("上へ移動"));
+    cmdMoveProperty[0]->setAccessibleDescription(EntryField::MoveUpDescription.toString());
     cmdMoveProperty[1] = button(this, QStringLiteral("cmdMoveProperty_1"), QStringLiteral("↓"),
                                 rect(7700, 1025, 315, 315), 8.25);
-    cmdMoveProperty[1]->setAccessibleDescription(QStringLiteral("下へ移動"));
+    cmdMoveProperty[1]->setAccessibleDescription(EntryField::MoveDownDescription.toString());
     cmdDelProperty =
         button(this, QStringLiteral("cmdDelProperty"), QStringLiteral("×"), rect(7700, 2140, 315, 315), 9);
-    cmdDelProperty->setAccessibleDescription(QStringLiteral("削除"));
+    cmdDelProperty->setAccessibleDescription(EntryField::DeleteDescription.toString());
     Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("プロパティ宣言部"),
                    rect(2565, 2790, 1590, 195));
     cmdCopy[1] = button(this, QStringLiteral("cmdCopy_1"), QStringLiteral("コピー(&P)"),
                         rect(6640, 2610, 1050, 405), 9.75);
     txtProcedure =
-        place(new QPlainTextEdit(this), QStringLiteral("txtProcedure"), rect(2580, 3015, 5130, 1935));
+        place(new CrLfPlainTextEdit(this), QStringLiteral("txtProcedure"), rect(2580, 3015, 5130, 1935));
     txtProcedure->setReadOnly(true);
     txtProcedure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtProcedure->setLineWrapMode(QPlainTextEdit::NoWrap);
