@@ -1,5 +1,6 @@
 #include "app/basMain.h"
 #include "common/PlatformFiles.h"
+#include "common/VbError.h"
 #include "data/clsConsoleData.h"
 #include "pages/property/PropertyPage.h"
 #include "shell/frmMain.h"
@@ -208,6 +209,8 @@ private slots:
     void startUpGoesOnPastANodeThatIsNoFile();
     void programDirectoryKeepsEveryByte_data();
     void programDirectoryKeepsEveryByte();
+    void programDirectoryIsNeverTheRootByAccident_data();
+    void programDirectoryIsNeverTheRootByAccident();
     void programInAFolderNamedInShiftJisFindsItsCatalog();
     void oneInstancePerUserWhateverTheEnvironment_data();
     void oneInstancePerUserWhateverTheEnvironment();
@@ -449,6 +452,29 @@ void tst_main::programDirectoryKeepsEveryByte() {
     QFile catalog(found + u"datatype.dat"_s);
     QVERIFY(catalog.open(QIODevice::ReadOnly));
     QCOMPARE(catalog.readAll(), CatalogFile);
+}
+
+void tst_main::programDirectoryIsNeverTheRootByAccident_data() {
+    QTest::addColumn<QByteArray>("executable");
+    QTest::addColumn<QString>("directory"); // empty: refused as a path not found
+    QTest::newRow("unknown executable") << QByteArray() << QString();
+    QTest::newRow("no folder in the path") << QByteArray("tolvane") << QString();
+    QTest::newRow("relative path") << QByteArray("bin/tolvane") << QString();
+    QTest::newRow("executable in the root") << QByteArray("/tolvane") << u"/"_s;
+}
+
+void tst_main::programDirectoryIsNeverTheRootByAccident() {
+    QFETCH(QByteArray, executable);
+    QFETCH(QString, directory);
+    int number = 0;
+    QString found;
+    try {
+        found = basMain::programDirectory(executable);
+    } catch (const VbError& error) {
+        number = error.number();
+    }
+    QCOMPARE(found, directory);
+    QCOMPARE(number, directory.isEmpty() ? 76 : 0);
 }
 
 void tst_main::programInAFolderNamedInShiftJisFindsItsCatalog() {
