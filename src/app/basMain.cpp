@@ -65,6 +65,14 @@ QByteArray folderKey(const QString& directory) {
     return bytes;
 }
 
+// One lock per installation: its folder holds the catalog that two instances would overwrite in
+// turn. A copy elsewhere, with a catalog of its own, may run beside it.
+QString lockFileFor(const QString& lockDirectory, const QByteArray& programFolder) {
+    const QByteArray key =
+        QCryptographicHash::hash(programFolder, QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(lockDirectory).filePath(QStringLiteral("tolvane-%1.lock").arg(QString::fromLatin1(key)));
+}
+
 struct Places {
     QString programDirectory;
     QString lockFile;
@@ -142,14 +150,6 @@ QString lockDirectoryFor(std::uint32_t user) {
     return QStringLiteral("/tmp/tolvane-%1").arg(user);
 }
 
-namespace {
-QString lockFileFor(const QString& lockDirectory, const QByteArray& programFolder) {
-    const QByteArray key =
-        QCryptographicHash::hash(programFolder, QCryptographicHash::Sha256).toHex().left(16);
-    return QDir(lockDirectory).filePath(QStringLiteral("tolvane-%1.lock").arg(QString::fromLatin1(key)));
-}
-} // namespace
-
 QString lockFilePath(const QString& lockDirectory, const QString& programDirectory) {
     return lockFileFor(lockDirectory, folderKey(programDirectory));
 }
@@ -169,9 +169,7 @@ int Main() {
 }
 
 int Main(const QString& programDirectory, const QString& lockDirectory) {
-    return run([&] {
-        return Places{programDirectory, lockFilePath(lockDirectory, folderKey(programDirectory))};
-    });
+    return run([&] { return Places{programDirectory, lockFilePath(lockDirectory, programDirectory)}; });
 }
 
 } // namespace basMain
