@@ -140,16 +140,6 @@ QString programDirectory(const QByteArray& executablePath) {
     return directory;
 }
 
-QString lockDirectoryFor(std::uint32_t user) {
-    // The system's own runtime directory cannot be made by anyone else; where there is none, the
-    // user's directory in /tmp is checked before use.
-    const QString runtime = QStringLiteral("/run/user/%1").arg(user);
-    if (user == PlatformFiles::currentUserId() ? PlatformFiles::isPrivateDirectory(runtime)
-                                               : QDir(runtime).exists())
-        return runtime;
-    return QStringLiteral("/tmp/tolvane-%1").arg(user);
-}
-
 QString lockFilePath(const QString& lockDirectory, const QString& programDirectory) {
     return lockFileFor(lockDirectory, folderKey(programDirectory));
 }
@@ -159,7 +149,7 @@ int Main() {
         const QByteArray executable = PlatformFiles::executablePath();
         const QString directory = programDirectory(executable);
         const QString lockDirectory =
-            PlatformFiles::privateDirectory(lockDirectoryFor(PlatformFiles::currentUserId()));
+            PlatformFiles::privateDirectory(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()));
         if (lockDirectory.isEmpty())
             throw VbError::pathFileAccess();
         // Keyed by the folder's own bytes, as folderKey gives them for a folder named in text.

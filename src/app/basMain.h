@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
 
 // The program's entry point after the application object exists.
 namespace basMain {
@@ -13,11 +12,6 @@ namespace basMain {
 // Throws VbError when there is no folder to take; never gives the root unless the executable
 // lies there.
 QString programDirectory(const QByteArray& executablePath);
-
-// Where the instance locks of that user live: the user's runtime directory as the system makes it,
-// else a directory of the user's own in the shared temporary directory. No environment setting
-// moves it.
-QString lockDirectoryFor(std::uint32_t user);
 
 // The single-instance lock of the program installed in programDirectory, inside the lock directory:
 // one instance per user and installation.

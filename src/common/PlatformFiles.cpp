@@ -110,6 +110,13 @@ QString privateDirectory(const QString& path) {
     return isPrivateDirectory(path) ? path : QString();
 }
 
+QString lockDirectoryFor(std::uint32_t user) {
+    const QString runtime = QStringLiteral("/run/user/%1").arg(user);
+    if (user == ::geteuid() ? isPrivateDirectory(runtime) : QFile::exists(runtime))
+        return runtime;
+    return QStringLiteral("/tmp/tolvane-%1").arg(user);
+}
+
 QByteArray executablePath() {
     QByteArray path(4096, Qt::Uninitialized);
     for (;;) {

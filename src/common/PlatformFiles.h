@@ -47,6 +47,11 @@ QString privateDirectory(const QString& path);
 // The same check without creating anything.
 bool isPrivateDirectory(const QString& path);
 
+// Where the instance locks of that user live: the user's runtime directory as the system makes it
+// (no one else can create it), else a directory named for the user in the shared temporary
+// directory, to be checked with privateDirectory. No environment setting moves it.
+QString lockDirectoryFor(std::uint32_t user);
+
 // The running executable's path as the system stores it, any bytes; empty when unknown.
 QByteArray executablePath();
 

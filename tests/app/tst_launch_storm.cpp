@@ -74,7 +74,7 @@ public:
 
     // The lock of the program in the build tree, where the user's own instances lock it.
     static QString lockPath() {
-        return basMain::lockFilePath(basMain::lockDirectoryFor(PlatformFiles::currentUserId()),
+        return basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
                                      QFileInfo(QStringLiteral(TOLVANE_PROGRAM)).canonicalPath());
     }
 

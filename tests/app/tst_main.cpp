@@ -102,7 +102,7 @@ public:
     }
 
     QString lockPath() const {
-        return basMain::lockFilePath(basMain::lockDirectoryFor(PlatformFiles::currentUserId()),
+        return basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
                                      QFileInfo(programDir.path()).canonicalFilePath());
     }
 
