@@ -1,7 +1,6 @@
 #include "app/basMain.h"
 
 #include <QApplication>
-#include <QStandardPaths>
 
 int main(int argc, char* argv[]) {
     // The program takes no command line. The toolkit sees the program's name alone, so none of its
@@ -11,6 +10,5 @@ int main(int argc, char* argv[]) {
     int toolkitArgumentCount = 1;
     char* toolkitArguments[] = {name, nullptr};
     QApplication application(toolkitArgumentCount, toolkitArguments);
-    return basMain::Main(QCoreApplication::applicationDirPath(),
-                         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    return basMain::Main();
 }

@@ -1,18 +1,32 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The program's entry point after the application object exists.
 namespace basMain {
 
-// The single-instance lock inside the lock directory.
-QString lockFilePath(const QString& lockDirectory);
+// The folder of the executable at executablePath (its bytes as the system gives them), with a
+// trailing "/". A folder name that is no valid text in the file-name encoding (a Shift_JIS name
+// unzipped from a Windows archive) is reached through a handle to the folder, so any bytes survive.
+// Throws VbError when there is no folder to take; never gives the root unless the executable
+// lies there.
+QString programDirectory(const QByteArray& executablePath);
+
+// The single-instance lock of the program installed in programDirectory, inside the lock directory:
+// one instance per user and installation.
+QString lockFilePath(const QString& lockDirectory, const QString& programDirectory);
+
+// Start-up of the program itself: its own folder and this user's lock directory, created and
+// checked (owned by the user, no access for anyone else). A failure there is reported under
+// "Main" and ends the program.
+int Main();
 
 // Start-up: ends at once, with no window and no message, while another instance holds the lock in
-// lockDirectory; otherwise builds the data root over "datatype.dat" in programDirectory, loads it,
-// creates the version probe and opens the main window, and runs the window's events until it
-// closes. Gives the process's exit code. The program passes its own directory and the per-user
-// runtime directory; tests pass temporary ones.
+// lockDirectory; otherwise builds the data root over "datatype.dat" in programDirectory, clears
+// what an interrupted save left there, loads it, creates the version probe and opens the main
+// window, and runs the window's events until it closes. Gives the process's exit code. Tests pass
+// temporary directories.
 int Main(const QString& programDirectory, const QString& lockDirectory);
 
 } // namespace basMain

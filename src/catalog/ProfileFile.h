@@ -55,20 +55,29 @@ public:
 
     QByteArray toBytes() const;
 
+    // Larger than any catalog the program can need (a full one is under 2 MB): such a file is
+    // refused before a byte of it is read.
+    static constexpr qint64 MaxFileSize = qint64(64) << 20;
     // The file's content; a missing file is an empty one. Throws VbError when the file is there but
-    // cannot be read.
+    // cannot be read, is no regular file (a FIFO, a device, a directory, also behind a link) or is
+    // larger than MaxFileSize.
     static ProfileFile read(const QString& fileName);
     // Replaces the file by the bytes in one step: a temporary file in the same directory is written
     // and flushed completely, then renamed over the old one, so a failure at any step leaves the old
-    // file as it was. A write-protected file is refused. Throws VbError.
+    // file as it was. A link is followed and stays a link; the file keeps its owner, group and mode
+    // where the system allows. A write-protected file, and a name that reaches anything but a
+    // regular file, are refused. Throws VbError.
     static void save(const QString& fileName, const QByteArray& bytes);
     // Keeps a copy of the file's bytes as backupName, before a save replaces a file whose content
-    // the program could not take whole. The copy is written to a temporary file beside the backup
-    // and renamed over an older backup in one step, so a failure leaves that one as it was; it is
+    // the program could not take whole. The backup lies beside the file; the copy is written to a temporary
+    // file there and renamed over an older backup in one step, so a failure leaves that one as it was; it is
     // always a regular file of its own (a link standing at backupName is replaced, never written
     // through). False when there is no file to keep. Throws VbError, also when the file cannot be
     // read: its bytes cannot be kept then, and it must not be replaced.
     static bool keepBackup(const QString& fileName, const QString& backupName);
+    // Removes what a save cut short left beside the file: regular files of the current user named
+    // as save's temporary files are (the file's name, "." and six letters or digits). Gives how many.
+    static int removeSaveLeftovers(const QString& fileName);
     // True when the file exists and its owner may not write it. The permission bits are asked, not
     // the system, which refuses its superuser nothing.
     static bool isWriteProtected(const QString& fileName);

@@ -1,7 +1,9 @@
 #include "app/basMain.h"
+#include "common/PlatformFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -70,8 +72,14 @@ public:
         return !QDir(directory).entryList({u"output*.png"_s}, QDir::Files).isEmpty();
     }
 
+    // The lock of the program in the build tree, where the user's own instances lock it.
+    static QString lockPath() {
+        return basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
+                                     QFileInfo(QStringLiteral(TOLVANE_PROGRAM)).canonicalPath());
+    }
+
     qint64 lockHolder() const {
-        QLockFile lock(basMain::lockFilePath(runtime.path()));
+        QLockFile lock(lockPath());
         qint64 pid = 0;
         QString host;
         QString application;
@@ -139,7 +147,7 @@ void tst_launch_storm::stormLeavesOneRunning() {
         survivor->kill();
         QVERIFY(survivor->waitForFinished(Timeout));
         QCOMPARE(survivor->exitStatus(), QProcess::CrashExit);
-        QVERIFY(QFile::exists(basMain::lockFilePath(storm.runtime.path())));
+        QVERIFY(QFile::exists(Storm::lockPath()));
     }
 
     // After the kill, the next single start runs.

@@ -1,4 +1,6 @@
 #include "app/basMain.h"
+#include "common/PlatformFiles.h"
+#include "common/VbError.h"
 #include "data/clsConsoleData.h"
 #include "pages/property/PropertyPage.h"
 #include "shell/frmMain.h"
@@ -7,14 +9,20 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -94,7 +102,10 @@ public:
         return process;
     }
 
-    QString lockPath() const { return basMain::lockFilePath(runtimeDir.path()); }
+    QString lockPath() const {
+        return basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
+                                     QFileInfo(programDir.path()).canonicalFilePath());
+    }
 
     // The process id written into the lock, 0 when there is none.
     qint64 lockHolder() const {
@@ -115,6 +126,69 @@ void stop(QProcess& process) {
     process.kill();
     process.waitForFinished();
 }
+
+constexpr std::uint32_t Nobody = 65534;
+
+// Whether this test may start programs as the unprivileged user.
+bool canStartAsNobody() {
+    return PlatformFiles::currentUserId() == 0 && QFileInfo::exists(u"/usr/bin/setpriv"_s);
+}
+
+// One start of a program on Qt's minimal platform, its windows dumped as images into a working
+// directory of its own: what it shows is seen without asking the program anything.
+struct Start {
+    std::unique_ptr<QProcess> process;
+    QString directory;
+
+    bool showedWindow() const {
+        return !QDir(directory).entryList({u"output*.png"_s}, QDir::Files).isEmpty();
+    }
+    // Ran on: its window is up and it still runs.
+    bool runs() const { return showedWindow() && process->state() == QProcess::Running; }
+    // Refused: ended by itself at once, with no window.
+    bool refused() const {
+        return process->state() == QProcess::NotRunning && process->exitStatus() == QProcess::NormalExit &&
+               process->exitCode() == 0 && !showedWindow();
+    }
+};
+
+// Starts program with the environment changed as given (a null value removes the variable),
+// as the unprivileged user when asNobody is set.
+Start startProgram(const QString& program, const QString& directory, const QMap<QString, QString>& changes,
+                   bool asNobody = false) {
+    Start start{std::make_unique<QProcess>(), directory};
+    QDir().mkpath(directory);
+    QFile::setPermissions(directory, QFileDevice::Permissions(0x7777));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"minimal"_s);
+    environment.insert(u"QT_DEBUG_BACKINGSTORE"_s, u"1"_s);
+    for (auto change = changes.begin(); change != changes.end(); ++change) {
+        if (change.value().isNull())
+            environment.remove(change.key());
+        else
+            environment.insert(change.key(), change.value());
+    }
+    start.process->setProcessEnvironment(environment);
+    start.process->setWorkingDirectory(directory);
+    if (asNobody)
+        start.process->start(u"/usr/bin/setpriv"_s, {u"--reuid=%1"_s.arg(Nobody), u"--regid=%1"_s.arg(Nobody),
+                                                     u"--clear-groups"_s, u"--"_s, program});
+    else
+        start.process->start(program, {});
+    start.process->waitForStarted();
+    return start;
+}
+
+// A copy of the real program that every user may start.
+bool shareWithAll(const QString& directory, const QString& program) {
+    const auto all = QFileDevice::Permissions(0x7555);
+    return QFile::setPermissions(directory, all) && QFile::setPermissions(program, all);
+}
+
+// The path's bytes as the shell would write them, for names that are no valid text.
+QByteArray bytesOf(const QString& asciiPath, const QByteArray& tail) {
+    return QFile::encodeName(asciiPath) + tail;
+}
 } // namespace
 
 class tst_main : public QObject {
@@ -133,6 +207,19 @@ private slots:
     void toolkitOptionsOnTheCommandLineChangeNothing_data();
     void toolkitOptionsOnTheCommandLineChangeNothing();
     void toolkitEnvironmentStillApplies();
+
+    void startUpRemovesLeftoversOfASave();
+    void startUpGoesOnPastANodeThatIsNoFile_data();
+    void startUpGoesOnPastANodeThatIsNoFile();
+    void programDirectoryKeepsEveryByte_data();
+    void programDirectoryKeepsEveryByte();
+    void programDirectoryIsNeverTheRootByAccident_data();
+    void programDirectoryIsNeverTheRootByAccident();
+    void programInAFolderNamedInShiftJisFindsItsCatalog();
+    void oneInstancePerUserWhateverTheEnvironment_data();
+    void oneInstancePerUserWhateverTheEnvironment();
+    void otherUsersNeitherBlockNorAreBlocked_data();
+    void otherUsersNeitherBlockNorAreBlocked();
 };
 
 void tst_main::startsOnWhateverTheDataFileHolds_data() {
@@ -166,7 +253,7 @@ void tst_main::startsOnWhateverTheDataFileHolds() {
                                      parameter + u"\r\nEnd Property\r\n"_s);
     QVERIFY(boxes.boxes.isEmpty());
     // The run's lock goes with it.
-    QVERIFY(!QFile::exists(basMain::lockFilePath(runtime.path())));
+    QVERIFY(!QFile::exists(basMain::lockFilePath(runtime.path(), program.path())));
 }
 
 void tst_main::directoryWithTrailingSeparatorGetsNoSecond() {
@@ -186,7 +273,7 @@ void tst_main::heldLockEndsStartUpAtOnce() {
     MessageBoxRecorder boxes;
     QTemporaryDir program;
     QTemporaryDir runtime;
-    QLockFile running(basMain::lockFilePath(runtime.path()));
+    QLockFile running(basMain::lockFilePath(runtime.path(), program.path()));
     QVERIFY(running.tryLock());
 
     int exitCode = -1;
@@ -307,6 +394,229 @@ void tst_main::toolkitEnvironmentStillApplies() {
     QVERIFY(process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0);
     QVERIFY(process->readAllStandardError().contains("nosuchplatform"));
     QCOMPARE(program.lockHolder(), 0);
+}
+
+void tst_main::startUpRemovesLeftoversOfASave() {
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    QVERIFY(writeFile(program.filePath(u"datatype.dat"_s), CatalogFile));
+    // Two saves killed before their rename, and files that only look alike.
+    const QStringList leftovers{u"datatype.dat.Xk3mQ9"_s, u"datatype.dat.AbCdEf"_s};
+    const QStringList kept{u"datatype.dat.bak"_s, u"datatype.dat.Xk3mQ"_s, u"notes.txt.Xk3mQ9"_s};
+    for (const QString& name : leftovers + kept)
+        QVERIFY(writeFile(program.filePath(name), CatalogFile));
+
+    int exitCode = -1;
+    const std::optional<Running> seen = runMain(program.path(), runtime.path(), &exitCode);
+
+    QVERIFY(seen);
+    QCOMPARE(seen->comboItems.size(), 3);
+    for (const QString& name : leftovers)
+        QVERIFY2(!QFile::exists(program.filePath(name)), qPrintable(name));
+    for (const QString& name : kept)
+        QVERIFY2(QFile::exists(program.filePath(name)), qPrintable(name));
+}
+
+void tst_main::startUpGoesOnPastANodeThatIsNoFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << u"FIFO"_s;
+    QTest::newRow("link to a FIFO") << u"link to a FIFO"_s;
+    QTest::newRow("directory") << u"directory"_s;
+}
+
+void tst_main::startUpGoesOnPastANodeThatIsNoFile() {
+    QFETCH(QString, kind);
+    MessageBoxRecorder boxes;
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    QTemporaryDir elsewhere;
+    const QString dataFile = program.filePath(u"datatype.dat"_s);
+    if (kind == u"directory"_s) {
+        QVERIFY(QDir().mkdir(dataFile));
+    } else {
+        const QString fifo = kind == u"FIFO"_s ? dataFile : elsewhere.filePath(u"fifo"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (fifo != dataFile)
+            QVERIFY(QFile::link(fifo, dataFile));
+    }
+    // A blocking open would never return: the alarm ends the test program instead.
+    alarm(60);
+    int exitCode = -1;
+    const std::optional<Running> seen = runMain(program.path(), runtime.path(), &exitCode);
+    alarm(0);
+
+    QVERIFY2(seen, "the main window opened");
+    QCOMPARE(exitCode, 0);
+    QVERIFY(seen->comboItems.isEmpty());
+    QVERIFY(!boxes.boxes.isEmpty());
+    for (const ShownMessageBox& box : boxes.boxes) {
+        QCOMPARE(box.caption, u"警告 [clsDataTypes LoadDataType]"_s);
+        QVERIFY2(box.text.startsWith(u"75 : \r\n"_s), qPrintable(box.text));
+    }
+}
+
+void tst_main::programDirectoryKeepsEveryByte_data() {
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<bool>("byHandle");
+    QTest::newRow("ASCII") << QByteArray("/tolvane") << false;
+    QTest::newRow("Japanese in UTF-8") << QByteArray("/\xe3\x83\x84\xe3\x83\xbc\xe3\x83\xab") << false;
+    // ツール in Shift_JIS; the ソ of ソフト ends in 0x5C, the byte of "\".
+    QTest::newRow("Shift_JIS") << QByteArray("/\x83\x63\x81\x5b\x83\x8b") << true;
+    QTest::newRow("Shift_JIS with a backslash byte") << QByteArray("/\x83\x5c\x83\x74\x83\x67") << true;
+}
+
+void tst_main::programDirectoryKeepsEveryByte() {
+    QFETCH(QByteArray, folder);
+    QFETCH(bool, byHandle);
+    QTemporaryDir scratch;
+    // Qt cannot name what is inside; the shell's tools can.
+    const auto removed = qScopeGuard([&] { QProcess::execute(u"rm"_s, {u"-rf"_s, scratch.path()}); });
+    const QByteArray directory = QFile::encodeName(scratch.path()) + folder;
+    QCOMPARE(::mkdir(directory.constData(), 0700), 0);
+    const QByteArray marker = directory + "/datatype.dat";
+    QVERIFY(writeFile(scratch.filePath(u"marker"_s), CatalogFile));
+    QCOMPARE(::rename(QFile::encodeName(scratch.filePath(u"marker"_s)).constData(), marker.constData()), 0);
+
+    const QString found = basMain::programDirectory(directory + "/tolvane");
+
+    QVERIFY(found.endsWith(u'/'));
+    QCOMPARE(found.startsWith(u"/proc/self/fd/"_s), byHandle);
+    if (!byHandle)
+        QCOMPARE(QFile::encodeName(found), directory + '/');
+    // The catalog beside the program is the one reached, byte for byte.
+    QFile catalog(found + u"datatype.dat"_s);
+    QVERIFY(catalog.open(QIODevice::ReadOnly));
+    QCOMPARE(catalog.readAll(), CatalogFile);
+}
+
+void tst_main::programDirectoryIsNeverTheRootByAccident_data() {
+    QTest::addColumn<QByteArray>("executable");
+    QTest::addColumn<QString>("directory"); // empty: refused as a path not found
+    QTest::newRow("unknown executable") << QByteArray() << QString();
+    QTest::newRow("no folder in the path") << QByteArray("tolvane") << QString();
+    QTest::newRow("relative path") << QByteArray("bin/tolvane") << QString();
+    QTest::newRow("executable in the root") << QByteArray("/tolvane") << u"/"_s;
+}
+
+void tst_main::programDirectoryIsNeverTheRootByAccident() {
+    QFETCH(QByteArray, executable);
+    QFETCH(QString, directory);
+    int number = 0;
+    QString found;
+    try {
+        found = basMain::programDirectory(executable);
+    } catch (const VbError& error) {
+        number = error.number();
+    }
+    QCOMPARE(found, directory);
+    QCOMPARE(number, directory.isEmpty() ? 76 : 0);
+}
+
+void tst_main::programInAFolderNamedInShiftJisFindsItsCatalog() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const auto removed = qScopeGuard([&] { QProcess::execute(u"rm"_s, {u"-rf"_s, scratch.path()}); });
+    // ソフト: a folder as unzipping a Windows archive leaves it, holding the program, its catalog
+    // and what a killed save left; the program is started through a link named in ASCII.
+    const QByteArray folder = bytesOf(scratch.path(), "/\x83\x5c\x83\x74\x83\x67");
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    const auto moveIn = [&](const QString& name, const QByteArray& target) {
+        return ::rename(QFile::encodeName(scratch.filePath(name)).constData(),
+                        (folder + target).constData()) == 0;
+    };
+    QVERIFY(QFile::copy(QStringLiteral(TOLVANE_PROGRAM), scratch.filePath(u"tolvane"_s)));
+    QVERIFY(QFile::setPermissions(scratch.filePath(u"tolvane"_s), QFileDevice::Permissions(0x7700)));
+    QVERIFY(moveIn(u"tolvane"_s, "/tolvane"));
+    QVERIFY(writeFile(scratch.filePath(u"catalog"_s), CatalogFile));
+    QVERIFY(moveIn(u"catalog"_s, "/datatype.dat"));
+    QVERIFY(writeFile(scratch.filePath(u"leftover"_s), CatalogFile));
+    QVERIFY(moveIn(u"leftover"_s, "/datatype.dat.Xk3mQ9"));
+    const QString link = scratch.filePath(u"start"_s);
+    QCOMPARE(::symlink((folder + "/tolvane").constData(), QFile::encodeName(link).constData()), 0);
+
+    const Start start = startProgram(link, scratch.filePath(u"work"_s), {});
+    const auto stopped = qScopeGuard([&] { stop(*start.process); });
+
+    // The start-up cleaned the program's own folder, so it looked there and nowhere else.
+    QTRY_VERIFY_WITH_TIMEOUT(::access((folder + "/datatype.dat.Xk3mQ9").constData(), F_OK) != 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(start.runs(), 20000);
+    QCOMPARE(::access((folder + "/datatype.dat").constData(), F_OK), 0);
+}
+
+void tst_main::oneInstancePerUserWhateverTheEnvironment_data() {
+    using Changes = QMap<QString, QString>;
+    QTest::addColumn<Changes>("first");
+    QTest::addColumn<Changes>("second");
+    // "A" and "B" stand for two private directories of the test.
+    QTest::newRow("another runtime directory")
+        << Changes{{u"XDG_RUNTIME_DIR"_s, u"A"_s}} << Changes{{u"XDG_RUNTIME_DIR"_s, u"B"_s}};
+    QTest::newRow("no runtime directory, another temporary directory")
+        << Changes{{u"XDG_RUNTIME_DIR"_s, u"A"_s}}
+        << Changes{{u"XDG_RUNTIME_DIR"_s, QString()}, {u"TMPDIR"_s, u"B"_s}};
+}
+
+void tst_main::oneInstancePerUserWhateverTheEnvironment() {
+    using Changes = QMap<QString, QString>;
+    QFETCH(Changes, first);
+    QFETCH(Changes, second);
+    Program program;
+    QVERIFY(program.ready);
+    QTemporaryDir work;
+    QTemporaryDir a;
+    QTemporaryDir b;
+    for (Changes* changes : {&first, &second}) {
+        for (QString& value : *changes) {
+            if (value == u"A"_s)
+                value = a.path();
+            else if (value == u"B"_s)
+                value = b.path();
+        }
+    }
+
+    const Start running = startProgram(program.path, work.filePath(u"first"_s), first);
+    const auto stopped = qScopeGuard([&] { stop(*running.process); });
+    QTRY_VERIFY_WITH_TIMEOUT(running.runs(), 20000);
+    const Start next = startProgram(program.path, work.filePath(u"second"_s), second);
+    const auto stoppedToo = qScopeGuard([&] { stop(*next.process); });
+
+    QTRY_VERIFY_WITH_TIMEOUT(next.runs() || next.process->state() == QProcess::NotRunning, 20000);
+    QVERIFY2(next.refused(), "a second instance runs");
+    QVERIFY(running.runs());
+}
+
+void tst_main::otherUsersNeitherBlockNorAreBlocked_data() {
+    QTest::addColumn<bool>("nobodyFirst");
+    QTest::newRow("the user starts, then another user") << false;
+    QTest::newRow("another user starts, then the user") << true;
+}
+
+void tst_main::otherUsersNeitherBlockNorAreBlocked() {
+    QFETCH(bool, nobodyFirst);
+    if (!canStartAsNobody())
+        QSKIP("starting a program as another user needs root and setpriv");
+    Program program;
+    QVERIFY(program.ready);
+    QVERIFY(shareWithAll(program.programDir.path(), program.path));
+    QTemporaryDir work;
+    // A damaged environment that both share: no usable runtime directory, and a temporary directory
+    // where everyone may put files.
+    QTemporaryDir shared;
+    QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777)));
+    ::chmod(QFile::encodeName(shared.path()).constData(), 01777);
+    for (const QString& name : {u"not-a-directory"_s, u"runtime-root"_s, u"runtime-nobody"_s})
+        QVERIFY(writeFile(shared.filePath(name), "x"));
+    const QMap<QString, QString> environment{{u"XDG_RUNTIME_DIR"_s, shared.filePath(u"not-a-directory"_s)},
+                                             {u"TMPDIR"_s, shared.path()}};
+
+    const Start one = startProgram(program.path, work.filePath(u"one"_s), environment, nobodyFirst);
+    const auto stopped = qScopeGuard([&] { stop(*one.process); });
+    QTRY_VERIFY_WITH_TIMEOUT(one.runs(), 20000);
+    const Start other = startProgram(program.path, work.filePath(u"other"_s), environment, !nobodyFirst);
+    const auto stoppedToo = qScopeGuard([&] { stop(*other.process); });
+
+    QTRY_VERIFY_WITH_TIMEOUT(other.runs() || other.process->state() == QProcess::NotRunning, 20000);
+    QVERIFY2(other.runs(), "the other user's start was refused");
+    QVERIFY(one.runs());
 }
 
 QTEST_MAIN(tst_main)

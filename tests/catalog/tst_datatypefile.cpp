@@ -9,6 +9,11 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -118,7 +123,16 @@ private slots:
     void refusedDiskWriteKeepsTheOldFile_data();
     void refusedDiskWriteKeepsTheOldFile();
     void failedCommitInsideLoadKeepsTheCatalog();
+    void unreadableFileKeepsTheCatalog_data();
     void unreadableFileKeepsTheCatalog();
+    void onlyARegularFileIsReadOrReplaced_data();
+    void onlyARegularFileIsReadOrReplaced();
+    void linkToARegularFileIsFollowedAndStays();
+    void fileTooLargeIsRefusedUnread();
+    void saveKeepsOwnerGroupAndMode_data();
+    void saveKeepsOwnerGroupAndMode();
+    void leftoversOfASaveAreRemoved_data();
+    void leftoversOfASaveAreRemoved();
     void writeProtectedFileStopsTheSaveAtOnce();
     void killWithoutFileGivesTrue();
 };
@@ -518,21 +532,231 @@ void TestDataTypeFile::failedCommitInsideLoadKeepsTheCatalog() {
     QCOMPARE(readAll(fixture.fileName()), old);
 }
 
+void TestDataTypeFile::unreadableFileKeepsTheCatalog_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("number");
+    // A read failure is reported as the read error it is, never as a refused write (70).
+    QTest::newRow("access refused") << int(ProfileFile::Fault::PermissionDenied) << 75;
+    QTest::newRow("device fault") << int(ProfileFile::Fault::Other) << 57;
+}
+
 void TestDataTypeFile::unreadableFileKeepsTheCatalog() {
+    QFETCH(int, fault);
+    QFETCH(int, number);
     Fixture fixture;
     writeAll(fixture.fileName(), fixtureBytes(u"two_types.dat"_s));
     add(fixture.types, {u"Mine"_s, u"m"_s, 0});
     fixture.types.setParameter(u"vMine"_s);
-    const FaultInjection injection([](ProfileFile::Step reached, const QString&) {
-        return reached == ProfileFile::Step::Read ? ProfileFile::Fault::PermissionDenied
-                                                  : ProfileFile::Fault::None;
+    const FaultInjection injection([fault](ProfileFile::Step reached, const QString&) {
+        return reached == ProfileFile::Step::Read ? ProfileFile::Fault(fault) : ProfileFile::Fault::None;
     });
     ErrorRecorder errors;
     QVERIFY(!fixture.types.LoadDataType());
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
-    QCOMPARE(errors.errors[0].number, 70);
+    QCOMPARE(errors.errors[0].number, number);
     QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"Mine"_s, u"m"_s, 0}}));
     QCOMPARE(fixture.types.Parameter(), u"vMine"_s);
+}
+
+namespace {
+
+// Makes at path a node of the named kind; false when this system does not allow it here.
+bool makeNode(const QString& kind, const QString& path, const QString& scratch) {
+    const QByteArray name = QFile::encodeName(path);
+    const auto linkTo = [&](const QString& target) {
+        return makeNode(kind.mid(8), target, scratch) &&
+               ::symlink(QFile::encodeName(target).constData(), name.constData()) == 0;
+    };
+    if (kind.startsWith(u"link to "_s))
+        return linkTo(QDir(scratch).filePath(u"target"_s));
+    if (kind == u"FIFO"_s)
+        return ::mkfifo(name.constData(), 0666) == 0;
+    if (kind == u"device"_s) // the null device's numbers, on a node of our own
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (kind == u"directory"_s)
+        return QDir().mkdir(path);
+    if (kind == u"socket"_s) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (name.size() >= qsizetype(sizeof address.sun_path))
+            return false;
+        qstrcpy(address.sun_path, name.constData());
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound =
+            socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (socket >= 0)
+            ::close(socket);
+        return bound;
+    }
+    return false;
+}
+
+} // namespace
+
+void TestDataTypeFile::onlyARegularFileIsReadOrReplaced_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"FIFO", "device", "socket", "directory"}) {
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+        QTest::addRow("link to %s", kind) << u"link to "_s + QString::fromLatin1(kind);
+    }
+}
+
+void TestDataTypeFile::onlyARegularFileIsReadOrReplaced() {
+    QFETCH(QString, kind);
+    Fixture fixture;
+    QTemporaryDir scratch;
+    if (!makeNode(kind, fixture.fileName(), scratch.path()))
+        QSKIP(qPrintable(u"this system does not let the test make a %1 here"_s.arg(kind)));
+    const QFileInfo before(fixture.fileName());
+    add(fixture.types, {u"Mine"_s, u"m"_s, 0});
+    fixture.types.setParameter(u"vMine"_s);
+    ErrorRecorder errors;
+    // A FIFO with no writer holds a blocking open forever: the alarm ends the test program instead.
+    alarm(20);
+
+    QVERIFY(!fixture.types.LoadDataType());
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
+    QCOMPARE(errors.errors[0].number, 75);
+    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"Mine"_s, u"m"_s, 0}}));
+
+    // The save is refused and leaves the node as it was, with nothing beside it.
+    const QStringList filesBefore = fixture.files();
+    QVERIFY(writeCatalog(fixture.types, u"vMine"_s, {u"Mine"_s}));
+    QVERIFY(!fixture.types.commitDataFile());
+    alarm(0);
+    QCOMPARE(errors.places().last(), u"clsDataTypes commitDataFile"_s);
+    QCOMPARE(errors.errors.last().number, 75);
+    const QFileInfo after(fixture.fileName());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), false);
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.exists(), true);
+    QCOMPARE(fixture.files(), filesBefore);
+    if (before.isSymLink())
+        QCOMPARE(QFileInfo(after.symLinkTarget()).isFile(), false);
+}
+
+void TestDataTypeFile::linkToARegularFileIsFollowedAndStays() {
+    Fixture fixture;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(u"catalog.dat"_s);
+    writeAll(target, fixtureBytes(u"two_types.dat"_s));
+    QVERIFY(QFile::link(target, fixture.fileName()));
+    QVERIFY(fixture.types.LoadDataType());
+    QCOMPARE(fixture.types.DataTypeCount(), 2);
+
+    add(fixture.types, {u"Mine"_s, u"m"_s, 0});
+    QVERIFY(writeCatalog(fixture.types, u"vMine"_s, {u"Mine"_s}));
+    QVERIFY(fixture.types.commitDataFile());
+
+    const QByteArray saved =
+        "[Parameter]\r\nParameter=vMine\r\n[0]\r\nType=Mine\r\nPrefix=m\r\nIsObject=0\r\n";
+    QVERIFY(QFileInfo(fixture.fileName()).isSymLink());
+    QCOMPARE(QFileInfo(fixture.fileName()).symLinkTarget(), target);
+    QCOMPARE(readAll(target), saved);
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"catalog.dat"_s});
+}
+
+void TestDataTypeFile::fileTooLargeIsRefusedUnread() {
+    Fixture fixture;
+    writeAll(fixture.fileName(), fixtureBytes(u"two_types.dat"_s));
+    {
+        // Sparse: the size is there without the bytes, so only a read would cost anything.
+        QFile file(fixture.fileName());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(ProfileFile::MaxFileSize + 1));
+    }
+    add(fixture.types, {u"Mine"_s, u"m"_s, 0});
+    ErrorRecorder errors;
+    QVERIFY(!fixture.types.LoadDataType());
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
+    QCOMPARE(errors.errors[0].number, 7);
+    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"Mine"_s, u"m"_s, 0}}));
+}
+
+void TestDataTypeFile::saveKeepsOwnerGroupAndMode_data() {
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("another user's file") << 65534u << 65534u << 0640 << false;
+    QTest::newRow("another user's file, group kept apart") << 65534u << 0u << 0660 << false;
+    QTest::newRow("another user's file behind a link") << 65534u << 65534u << 0600 << true;
+    QTest::newRow("own file, readable by all") << uint(::geteuid()) << uint(::getegid()) << 0644 << false;
+}
+
+void TestDataTypeFile::saveKeepsOwnerGroupAndMode() {
+    QFETCH(uint, owner);
+    QFETCH(uint, group);
+    QFETCH(int, mode);
+    QFETCH(bool, throughLink);
+    if ((owner != ::geteuid() || group != ::getegid()) && ::geteuid() != 0)
+        QSKIP("only root can save a file that belongs to another user");
+    Fixture fixture;
+    QTemporaryDir elsewhere;
+    const QString file = throughLink ? elsewhere.filePath(u"catalog.dat"_s) : fixture.fileName();
+    writeAll(file, fixtureBytes(u"two_types.dat"_s));
+    if (throughLink)
+        QVERIFY(QFile::link(file, fixture.fileName()));
+    const QByteArray name = QFile::encodeName(file);
+    QCOMPARE(::chown(name.constData(), owner, group), 0);
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+
+    QVERIFY(fixture.types.LoadDataType());
+    QVERIFY(writeCatalog(fixture.types, u"vMine"_s, {u"String"_s}));
+    QVERIFY(fixture.types.commitDataFile());
+
+    struct stat saved {};
+    QCOMPARE(::stat(name.constData(), &saved), 0);
+    QCOMPARE(uint(saved.st_uid), owner);
+    QCOMPARE(uint(saved.st_gid), group);
+    QCOMPARE(int(saved.st_mode & 07777), mode);
+    QVERIFY(readAll(file).startsWith("[Parameter]\r\nParameter=vMine\r\n"));
+}
+
+void TestDataTypeFile::leftoversOfASaveAreRemoved_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a save's temporary file") << u"datatype.dat.Ab3xY9"_s << u"file"_s << true;
+    QTest::newRow("all digits") << u"datatype.dat.123456"_s << u"file"_s << true;
+    QTest::newRow("five characters") << u"datatype.dat.Ab3xY"_s << u"file"_s << false;
+    QTest::newRow("seven characters") << u"datatype.dat.Ab3xY9z"_s << u"file"_s << false;
+    QTest::newRow("backup") << u"datatype.dat.bak"_s << u"file"_s << false;
+    QTest::newRow("punctuation") << u"datatype.dat.Ab-xY9"_s << u"file"_s << false;
+    QTest::newRow("other letter case of the name") << u"DataType.dat.Ab3xY9"_s << u"file"_s << false;
+    QTest::newRow("another file's temporary file") << u"other.dat.Ab3xY9"_s << u"file"_s << false;
+    QTest::newRow("directory") << u"datatype.dat.Ab3xY9"_s << u"directory"_s << false;
+    QTest::newRow("link to a file") << u"datatype.dat.Ab3xY9"_s << u"link"_s << false;
+    QTest::newRow("another user's file") << u"datatype.dat.Ab3xY9"_s << u"another user's"_s << false;
+}
+
+void TestDataTypeFile::leftoversOfASaveAreRemoved() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    Fixture fixture;
+    QTemporaryDir elsewhere;
+    const QByteArray catalog = fixtureBytes(u"two_types.dat"_s);
+    writeAll(fixture.fileName(), catalog);
+    const QString path = QDir(fixture.directory.path()).filePath(name);
+    const QString outside = elsewhere.filePath(u"kept"_s);
+    writeAll(outside, catalog);
+    if (kind == u"directory"_s) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"link"_s) {
+        QVERIFY(QFile::link(outside, path));
+    } else {
+        writeAll(path, catalog);
+        if (kind == u"another user's"_s && ::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
+            QSKIP("only root can give a file to another user");
+    }
+
+    QCOMPARE(ProfileFile::removeSaveLeftovers(fixture.fileName()), removed ? 1 : 0);
+
+    QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
+    QCOMPARE(readAll(fixture.fileName()), catalog);
+    QCOMPARE(readAll(outside), catalog);
 }
 
 void TestDataTypeFile::writeProtectedFileStopsTheSaveAtOnce() {

@@ -1,0 +1,68 @@
+#include "common/PlatformFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+// The lock's directory: only one the user alone can create or remove is taken.
+class TestPlatformFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void privateDirectory_data();
+    void privateDirectory();
+};
+
+void TestPlatformFiles::privateDirectory_data() {
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("missing: made with mode 0700") << u"missing"_s << true;
+    QTest::newRow("own, mode 0700") << u"own 0700"_s << true;
+    QTest::newRow("own, readable by others") << u"own 0755"_s << false;
+    QTest::newRow("own, writable by the group") << u"own 0770"_s << false;
+    QTest::newRow("another user's, mode 0700") << u"nobody's"_s << false;
+    QTest::newRow("link to an own private directory") << u"link"_s << false;
+    QTest::newRow("plain file") << u"file"_s << false;
+}
+
+void TestPlatformFiles::privateDirectory() {
+    QFETCH(QString, setUp);
+    QFETCH(bool, taken);
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(u"locks"_s);
+    const QByteArray name = QFile::encodeName(path);
+    if (setUp.startsWith(u"own "_s) || setUp == u"nobody's"_s) {
+        QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        QCOMPARE(::chmod(name.constData(), mode_t(setUp.mid(4).toInt(nullptr, 8))), 0);
+        if (setUp == u"nobody's"_s) {
+            QCOMPARE(::chmod(name.constData(), 0700), 0);
+            if (::chown(name.constData(), 65534, 65534) != 0)
+                QSKIP("only root can give a directory to another user");
+        }
+    } else if (setUp == u"link"_s) {
+        QVERIFY(QDir().mkdir(scratch.filePath(u"real"_s)));
+        QCOMPARE(::chmod(QFile::encodeName(scratch.filePath(u"real"_s)).constData(), 0700), 0);
+        QVERIFY(QFile::link(scratch.filePath(u"real"_s), path));
+    } else if (setUp == u"file"_s) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    QCOMPARE(PlatformFiles::privateDirectory(path), taken ? path : QString());
+
+    QCOMPARE(PlatformFiles::isPrivateDirectory(path), taken);
+    if (taken) {
+        struct stat info {};
+        QCOMPARE(::lstat(name.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0700);
+        QCOMPARE(info.st_uid, ::geteuid());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlatformFiles)
+#include "tst_platformfiles.moc"
