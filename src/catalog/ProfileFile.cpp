@@ -116,6 +116,13 @@ void ProfileFile::parse() const {
     // a word. The rest is still read as code page 932, and the mark stays in the file.
     if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
         position = 3;
+    // Room for at most as many sections as "[" and keys as "=" bytes: blank and comment lines take
+    // nothing beyond their bytes.
+    const auto headers = std::count(data + position, data + size, '[');
+    const auto keys = std::count(data + position, data + size, '=');
+    index.sections.reserve(static_cast<std::size_t>(headers));
+    index.sectionsByName.reserve(headers);
+    index.entries.reserve(static_cast<std::size_t>(std::min(keys, headers * ChainLimit)));
     qint32 current = -1; // keys before the first section, and in a repeated one, are never found
     while (position < size) {
         // CR and LF are never second bytes, so lines are cut before decoding; each line is then
@@ -164,15 +171,21 @@ void ProfileFile::leaveAppending() const {
 }
 
 template <typename View> qint32 ProfileFile::findSection(View name, size_t hash) const {
-    const auto [begin, end] = m_index.sectionsByName.equal_range(hash);
-    for (auto it = begin; it != end; ++it) {
-        const Section& section = m_index.sections[static_cast<std::size_t>(it.value())];
-        const bool same = withLine(section.header, [&](auto text) {
-            const Line line = parseLine(text);
-            return foldedEqual(text.sliced(line.nameBegin, line.nameEnd - line.nameBegin), name);
-        });
-        if (same)
-            return it.value();
+    const auto same = [&](qint32 i) {
+        const Section& section = m_index.sections[static_cast<std::size_t>(i)];
+        return section.hash == hash && withLine(section.header, [&](auto text) {
+                   const Line line = parseLine(text);
+                   return foldedEqual(text.sliced(line.nameBegin, line.nameEnd - line.nameBegin), name);
+               });
+    };
+    // A load asks for the sections in file order: the one after the last found comes first.
+    const auto count = static_cast<qint32>(m_index.sections.size());
+    if (m_sectionHint + 1 < count && same(m_sectionHint + 1))
+        return ++m_sectionHint;
+    for (qint32 i = m_index.sectionsByName.value(hash, -1); i >= 0;
+         i = m_index.sections[static_cast<std::size_t>(i)].nextOfHash) {
+        if (same(i))
+            return m_sectionHint = i;
     }
     return -1;
 }
@@ -188,10 +201,10 @@ template <typename View> qint32 ProfileFile::findEntry(qint32 sectionIndex, View
     };
     const Section& section = m_index.sections[static_cast<std::size_t>(sectionIndex)];
     if (section.entryCount > ChainLimit) {
-        const auto [begin, end] = m_index.entriesByName.equal_range(sectionKeyHash(sectionIndex, keyHash));
-        for (auto it = begin; it != end; ++it) {
-            if (same(it.value()))
-                return it.value();
+        for (qint32 i = m_index.entriesByName.value(sectionKeyHash(sectionIndex, keyHash), -1); i >= 0;
+             i = m_index.entries[static_cast<std::size_t>(i)].nextOfHash) {
+            if (same(i))
+                return i;
         }
         return -1;
     }
@@ -206,6 +219,10 @@ template <typename View> qint32 ProfileFile::findEntry(qint32 sectionIndex, View
 qint32 ProfileFile::addSection(const LineRef& header, size_t hash) const {
     const auto index = static_cast<qint32>(m_index.sections.size());
     m_index.sections.push_back(Section{header});
+    m_index.sections.back().hash = hash;
+    const auto found = m_index.sectionsByName.constFind(hash);
+    if (found != m_index.sectionsByName.constEnd())
+        m_index.sections.back().nextOfHash = found.value();
     m_index.sectionsByName.insert(hash, index);
     return index;
 }
@@ -230,11 +247,18 @@ void ProfileFile::addEntry(const Entry& entry, size_t keyHash) const {
                 const Line line = parseLine(text);
                 return foldedHash(text.sliced(line.nameBegin, line.nameEnd - line.nameBegin));
             });
-            m_index.entriesByName.insert(sectionKeyHash(entry.section, hash), i);
+            indexEntry(i, sectionKeyHash(entry.section, hash));
         }
         return;
     }
-    m_index.entriesByName.insert(sectionKeyHash(entry.section, keyHash), index);
+    indexEntry(index, sectionKeyHash(entry.section, keyHash));
+}
+
+void ProfileFile::indexEntry(qint32 entry, size_t hash) const {
+    const auto found = m_index.entriesByName.constFind(hash);
+    if (found != m_index.entriesByName.constEnd())
+        m_index.entries[static_cast<std::size_t>(entry)].nextOfHash = found.value();
+    m_index.entriesByName.insert(hash, entry);
 }
 
 qint32 ProfileFile::writeLine(QByteArray bytes) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMultiHash>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringView>
@@ -85,6 +85,7 @@ private:
     };
     struct Section {
         LineRef header;
+        size_t hash = 0; // of the folded name
         // Where keys added to a section of the file go: right after its last key line (the header
         // while it has none), as an offset into m_bytes; -1 for a section added at the end.
         qint32 anchor = -1;
@@ -94,6 +95,7 @@ private:
         qint32 entryCount = 0;
         qint32 firstAdded = -1; // lines added to the section, chained through WrittenLine::next
         qint32 lastAdded = -1;
+        qint32 nextOfHash = -1; // another section whose folded name has the same hash
     };
     struct Entry {
         LineRef line;
@@ -103,6 +105,7 @@ private:
         // The line in the file that a written line replaces; -1 for a line added by a write.
         qint32 originalBegin = -1;
         qint32 originalEnd = -1;
+        qint32 nextOfHash = -1; // in a large section: another key of the same hash
     };
     struct WrittenLine {
         QByteArray bytes; // without its line end, always CR LF
@@ -112,9 +115,10 @@ private:
     struct Index {
         std::vector<Section> sections; // the first section of each name only
         std::vector<Entry> entries;    // the first key of each name in its section only
-        QMultiHash<size_t, qint32> sectionsByName;
+        // By the folded name's hash, the first of a chain through nextOfHash.
+        QHash<size_t, qint32> sectionsByName;
         // Sections of more than ChainLimit keys find them here; smaller ones walk their chain.
-        QMultiHash<size_t, qint32> entriesByName;
+        QHash<size_t, qint32> entriesByName;
         std::vector<WrittenLine> written;
         std::vector<qint32> replaced; // entries whose line in the file is replaced
         std::vector<qint32> atEnd;    // sections added at the end, in order
@@ -133,6 +137,7 @@ private:
     template <typename View> qint32 findEntry(qint32 section, View key, size_t keyHash) const;
     qint32 addSection(const LineRef& header, size_t hash) const;
     void addEntry(const Entry& entry, size_t keyHash) const;
+    void indexEntry(qint32 entry, size_t hash) const;
     qint32 writeLine(QByteArray bytes);
     QString valueIn(qint32 section, const QString& key, const QString& defaultValue,
                     qsizetype bufferSize) const;
@@ -145,6 +150,8 @@ private:
     // even empty ones, goes the general way from the start.
     mutable bool m_appending = true;
     mutable Index m_index;
+    // The section found last: a look-up tries the one after it first. Only a hint.
+    mutable qint32 m_sectionHint = -1;
     // While appending: the folded names' hashes of the sections written (a match, real or not, sends
     // the write the general way), and the last section with its keys' hashes.
     QSet<size_t> m_appendedSections;
