@@ -527,6 +527,10 @@ void BM_LoadFullCatalog(benchmark::State& state) {
         }
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         processEvents();
+        // Focus moves below need the window active again.
+        harness.window->activateWindow();
+        if (!QTest::qWaitForWindowActive(harness.window.get()))
+            state.SkipWithError("the window is not active");
         if (harness.data->DataTypes().DataTypeCount() != FullList ||
             harness.page->cmbDataType->count() != FullList)
             state.SkipWithError("the full catalog did not load");
@@ -552,7 +556,8 @@ void BM_CatalogComboExit(benchmark::State& state) {
                 harness.page->txtMemberName->setFocus(Qt::TabFocusReason);
                 processEvents();
             }
-            if (!harness.page->txtMemberName->text().startsWith(sample % 3 == 0 ? u"col"_qs : u""_qs))
+            const QString prefix = sample % 3 == 0 ? u"col"_qs : sample % 3 == 1 ? u"str"_qs : u"lng"_qs;
+            if (harness.page->txtMemberName->text() != prefix + QStringLiteral("NewName%1").arg(sample))
                 state.SkipWithError("the combo's exit did not suggest the member name");
         }
         report(state, FullList, "combo exit", samples);
