@@ -6,6 +6,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <tuple>
 #include <utility>
@@ -25,16 +26,35 @@ struct Scan {
     bool equals = false;  // "="
 };
 
+enum ScanClass : unsigned char { Breaks = 1, Bracket = 2, Equals = 4, NotPlain = 8 };
+
+constexpr std::array<unsigned char, 0x80> scanClasses() {
+    std::array<unsigned char, 0x80> classes{};
+    for (int c = 0; c < 0x80; ++c) {
+        if (!isPlainByte(static_cast<unsigned char>(c)))
+            classes[static_cast<std::size_t>(c)] = NotPlain;
+    }
+    classes['\r'] = Breaks;
+    classes['\n'] = Breaks;
+    classes['\0'] = Breaks;
+    classes[']'] = Bracket;
+    classes['='] = Equals;
+    return classes;
+}
+constexpr std::array<unsigned char, 0x80> ScanClasses = scanClasses();
+
+// Every text written passes here, about 100,000 times in a full save: one look-up a character.
 Scan scanned(QStringView text) {
-    Scan scan;
+    unsigned char classes = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x80 || !isPlainByte(static_cast<unsigned char>(u)))
-            scan.plain = false;
-        scan.breaks |= u == u'\r' || u == u'\n' || u == 0;
-        scan.bracket |= u == u']';
-        scan.equals |= u == u'=';
+        classes |= u < 0x80 ? ScanClasses[u] : static_cast<unsigned char>(NotPlain);
     }
+    Scan scan;
+    scan.plain = !(classes & NotPlain);
+    scan.breaks = classes & Breaks;
+    scan.bracket = classes & Bracket;
+    scan.equals = classes & Equals;
     return scan;
 }
 

@@ -36,6 +36,9 @@ bool isDigit(char c) {
 // optional fraction, an optional exponent, blanks around; rounded half to even. Text that is not
 // such a number is 0; a number outside the 16-bit range is an overflow.
 std::int16_t objectFlag(const QString& text) {
+    // What a save writes: one digit.
+    if (text.size() == 1 && text.front() >= u'0' && text.front() <= u'9')
+        return static_cast<std::int16_t>(text.front().unicode() - u'0');
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isBlank(text.at(begin)))
