@@ -9,6 +9,7 @@
 // properties with a full catalog of 32767 types (saved through the data type page, so the type
 // combo lists them all), the same actions and the exits of the name field and the type combo. The
 // catalog's types the page uses stand at its end, where a look-up by name has the farthest to go.
+// (No add there: the list is at its limit, marked properties counting.)
 // Each figure gives the CPU time of the program beside the wall time.
 
 #include "common/clsVersion.h"
@@ -586,24 +587,6 @@ void BM_CatalogNameExit(benchmark::State& state) {
     }
 }
 
-// Adds of new properties with the full catalog, up to the list's limit again.
-void BM_CatalogAdd(benchmark::State& state) {
-    const int size = static_cast<int>(state.range(0));
-    PageHarness& harness = pageAt(size);
-    for (auto _ : state) {
-        Samples samples;
-        for (int next = harness.added + SampleCount; harness.lines() < size && harness.added < next;
-             ++harness.added) {
-            harness.fill(harness.added);
-            const Timed timed(samples);
-            harness.clickEntry();
-        }
-        if (harness.lines() != size)
-            state.SkipWithError("the page did not take every property");
-        report(state, size, "add", samples);
-    }
-}
-
 // The last action on the page of the largest size.
 void BM_CatalogDone(benchmark::State& state) {
     for (auto _ : state)
@@ -629,7 +612,6 @@ void registerAll() {
         once(benchmark::RegisterBenchmark("LoadFullCatalog", BM_LoadFullCatalog));
         once(benchmark::RegisterBenchmark("CatalogComboExit", BM_CatalogComboExit));
         once(benchmark::RegisterBenchmark("CatalogNameExit", BM_CatalogNameExit));
-        once(benchmark::RegisterBenchmark("CatalogAdd", BM_CatalogAdd)->Arg(size));
         once(benchmark::RegisterBenchmark("CatalogSelect", BM_Select)->Arg(size));
         once(benchmark::RegisterBenchmark("CatalogUpdate", BM_Update)->Arg(size));
         once(benchmark::RegisterBenchmark("CatalogMove", BM_Move)->Arg(size));
