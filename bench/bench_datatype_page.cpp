@@ -1,8 +1,12 @@
 // Save and restore through the data type page with a full catalog (32767 types), beside the file
 // floor of the catalog's benchmark (the same bytes written once and read once) and the catalog's own
-// save and reload, all in the same run.
+// save and reload, all in the same run. The program's own busy pointer is installed, and each
+// press ends with the events it left processed, so a save pays for the pointer as the user sees it.
+// Where a display exists the pages run on it (xcb), where the pointer is a real cursor.
 
+#include "common/BusyPointer.h"
 #include "common/clsVersion.h"
+#include "controls/basFunction.h"
 #include "data/clsConsoleData.h"
 #include "pages/datatype/DataTypePage.h"
 #include "shell/frmMain.h"
@@ -109,6 +113,7 @@ public:
     bool press(const char* name, const QString& done) {
         auto* button = page->findChild<QPushButton*>(QString::fromLatin1(name));
         QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
         auto* bar = window->findChild<QStatusBar*>();
         return bar && bar->currentMessage() == u"確認 : "_qs + done;
     }
@@ -150,8 +155,9 @@ BENCHMARK(BM_PageRestore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication app(argc, argv);
+    BusyPointer::install(basFunction::showBusyPointer);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

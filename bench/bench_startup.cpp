@@ -1,4 +1,6 @@
-// Start-up to the idle main window, beside a bare Qt window with no children started the same way.
+// Start-up to the idle main window, beside a floor window started the same way: a plain Qt window of
+// the same size showing one label in the main window's Japanese faces, since every Japanese window
+// pays for setting those fonts up.
 //
 // Each iteration starts this program afresh as a child process, which runs either the real
 // start-up (single-instance lock, data root over the starter catalog, version probe, main window)
@@ -10,14 +12,17 @@
 // configuration. The children run on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 //
 // The figure that matters is the ratio printed last, of the medians, which a busy machine disturbs
-// less than the means; the target is 1.8 at most. The line also gives the whole runs, closing and
-// ending the process included.
+// less than the means; the target is 1.25 at most. The lines also give the whole runs, closing and
+// ending the process included, and the CPU time of the children. Where a display exists the
+// children run on it (xcb).
 #include "app/basMain.h"
+#include "controls/UiFonts.h"
 #include "shell/frmMain.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +38,7 @@
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -81,8 +87,12 @@ int runTolvane(int argc, char** argv) {
 
 int runBare(int argc, char** argv) {
     QApplication application(argc, argv);
+    QApplication::setFont(UiFonts::proportionalGothic(9));
     QWidget window;
+    window.setFont(UiFonts::gothic(9));
     window.resize(575, 421);
+    auto* label = new QLabel(QStringLiteral("プロパティ名"), &window);
+    label->move(12, 12);
     window.show();
     closeWhenIdle<QWidget>();
     return QApplication::exec();
@@ -108,6 +118,7 @@ Places* places = nullptr;
 struct Start {
     double toIdle = 0; // milliseconds
     double whole = 0;
+    double cpu = 0; // user and system time of the whole child
 };
 
 // Starts a child, reads the moment it went idle, and waits for its end.
@@ -140,7 +151,9 @@ bool spawnChild(const char* mode, Start* start) {
     }
     close(channel[0]);
     int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    rusage usage{};
+    if (spawned != 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
         return false;
     const std::int64_t end = monotonicNanoseconds();
     const std::int64_t idle = std::atoll(said.c_str());
@@ -149,12 +162,27 @@ bool spawnChild(const char* mode, Start* start) {
     if (start) {
         start->toIdle = double(idle - begin) / 1e6;
         start->whole = double(end - begin) / 1e6;
+        const auto ms = [](const timeval& time) {
+            return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+        };
+        start->cpu = ms(usage.ru_utime) + ms(usage.ru_stime);
     }
     return true;
 }
 
 std::vector<Start> tolvaneStarts;
 std::vector<Start> bareStarts;
+
+double median(const std::vector<Start>& starts, double Start::*field) {
+    std::vector<double> values;
+    for (const Start& start : starts)
+        values.push_back(start.*field);
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 void run(benchmark::State& state, const char* mode, std::vector<Start>& starts) {
     starts.clear();
@@ -166,18 +194,8 @@ void run(benchmark::State& state, const char* mode, std::vector<Start>& starts) 
         }
         state.SetIterationTime(start.toIdle / 1000);
         starts.push_back(start);
+        state.counters["child_cpu_ms"] = median(starts, &Start::cpu);
     }
-}
-
-double median(const std::vector<Start>& starts, double Start::*field) {
-    std::vector<double> values;
-    for (const Start& start : starts)
-        values.push_back(start.*field);
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void BM_StartupToIdleMainWindow(benchmark::State& state) {
@@ -199,7 +217,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], BareMode) == 0)
         return runBare(argc, argv);
 
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_PLATFORM", getenv("DISPLAY") ? "xcb" : "offscreen", 0);
     Places made;
     if (!made.ready) {
         std::fprintf(stderr, "cannot prepare the program directory\n");
@@ -220,11 +238,14 @@ int main(int argc, char** argv) {
     const double bare = median(bareStarts, &Start::toIdle);
     if (tolvane > 0 && bare > 0) {
         std::printf(
-            "start-up to the idle window, median of %zu starts each: main window %.1f ms, bare window "
-            "%.1f ms, ratio %.2f (target 1.8 at most)\n",
+            "start-up to the idle window, median of %zu starts each: main window %.1f ms, floor window "
+            "%.1f ms, ratio %.2f (target 1.25 at most)\n",
             tolvaneStarts.size(), tolvane, bare, tolvane / bare);
-        std::printf("whole runs, closing and ending included: main window %.1f ms, bare window %.1f ms\n",
+        std::printf("whole runs, closing and ending included: main window %.1f ms, floor window %.1f ms\n",
                     median(tolvaneStarts, &Start::whole), median(bareStarts, &Start::whole));
+        std::printf("CPU time of the whole runs: main window %.1f ms, floor window %.1f ms, ratio %.2f\n",
+                    median(tolvaneStarts, &Start::cpu), median(bareStarts, &Start::cpu),
+                    median(tolvaneStarts, &Start::cpu) / median(bareStarts, &Start::cpu));
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -11,8 +12,9 @@
 // An initialisation-style file ("[Section]", "key=value" lines in code page 932) held in memory.
 // Reading one value and writing one value behave as the Windows profile functions do ("get one
 // value", "write one value"), so that a file written there, by hand or here reads the same
-// everywhere. Unlike those functions, the file is parsed once and written once: every value is
-// indexed, so a full catalog costs time linear in the file's size.
+// everywhere. Unlike those functions, the file is parsed once and written once: every section and
+// key is indexed, so a full catalog costs time linear in the file's size, and the memory a parse
+// takes beyond the bytes grows with the sections and keys, not with the lines.
 //
 // Everything not written through writeValue stays byte for byte: comments, blank lines, text before
 // the first section, line ends.
@@ -92,87 +94,88 @@ public:
     static FaultHook installFaultHook(FaultHook hook);
 
 private:
-    enum class Ending : unsigned char { None, CrLf, Lf, Cr };
-    // Lines are kept in file order as a chain through one vector, so a key can be put after any line
-    // at constant cost. A line's bytes are a range of m_bytes: the file's own bytes first, then the
-    // bytes of every line written since (ranges are only ever appended, never moved).
-    struct Line {
-        qint32 byteOffset;
-        qint32 byteLength;
-        qint32 next; // -1 after the last line
-        Ending ending;
-    };
-    // A name or value: characters of a line that decodes to itself stay in m_bytes, read as Latin-1;
-    // those of any other line are decoded into m_text. Packed into 8 bytes (files stay below 1 GiB):
-    // a full catalog holds some 200,000 of them, and touching their memory is a good part of a save.
-    struct Text {
-        qint32 offset;
-        qint32 length : 31;
-        bool wide : 1; // in m_text
+    // Where the characters of a line are: a range of m_bytes (the file as read, or while appending
+    // the document itself) or one of the lines written since. Plain lines are their bytes; others
+    // are decoded whenever they are looked at, which only names that match and values read need.
+    struct LineRef {
+        qint32 begin = 0; // in m_bytes, or the index of the written line
+        qint32 length = 0;
+        bool written = false;
+        bool plain = true;
     };
     struct Section {
-        size_t hash; // of the folded name
-        Text name;
-        qint32 lastKey; // the header line while the section has no key line
-        qint32 firstEntry;
-        qint32 lastEntry;
-        qint32 entryCount;
+        LineRef header;
+        size_t hash = 0; // of the folded name
+        // Where keys added to a section of the file go: right after its last key line (the header
+        // while it has none), as an offset into m_bytes; -1 for a section added at the end.
+        qint32 anchor = -1;
+        bool anchorNeedsBreak = false; // the line there is the file's last and has no line end
+        qint32 firstEntry = -1;
+        qint32 lastEntry = -1;
+        qint32 entryCount = 0;
+        qint32 firstAdded = -1; // lines added to the section, chained through WrittenLine::next
+        qint32 lastAdded = -1;
+        qint32 nextOfHash = -1; // another section whose folded name has the same hash
     };
     struct Entry {
-        Text key;
-        Text value;      // as read: blanks and one pair of quotes removed
-        quint32 keyHash; // low bits of the folded key's hash, to pass over other keys quickly
-        qint32 section;
-        qint32 line;
-        qint32 nextInSection;
+        LineRef line;
+        qint32 section = -1;
+        qint32 next = -1; // the next key of the section
+        quint32 keyHash = 0;
+        // The line in the file that a written line replaces; -1 for a line added by a write.
+        qint32 originalBegin = -1;
+        qint32 originalEnd = -1;
+        qint32 nextOfHash = -1; // in a large section: another key of the same hash
     };
-    // Keys of a section are found by walking them up to this many, through m_entrySlots beyond.
+    struct WrittenLine {
+        QByteArray bytes; // without its line end, always CR LF
+        qint32 next = -1;
+    };
+    // Everything known about the document's sections and keys; built by parsing the bytes.
+    struct Index {
+        std::vector<Section> sections; // the first section of each name only
+        std::vector<Entry> entries;    // the first key of each name in its section only
+        // By the folded name's hash, the first of a chain through nextOfHash.
+        QHash<size_t, qint32> sectionsByName;
+        // Sections of more than ChainLimit keys find them here; smaller ones walk their chain.
+        QHash<size_t, qint32> entriesByName;
+        std::vector<WrittenLine> written;
+        std::vector<qint32> replaced; // entries whose line in the file is replaced
+        std::vector<qint32> atEnd;    // sections added at the end, in order
+    };
     static constexpr qint32 ChainLimit = 8;
 
-    qint32 sectionIndexOf(const QString& section) const;
-    QString valueIn(qint32 sectionIndex, const QString& key, const QString& defaultValue,
-                    qsizetype bufferSize) const;
-    void parse();
-    template <typename View> void parseLine(qint32 line, View text, qint32 base, bool wide, qint32& current);
-    template <typename Visitor> auto visit(Text text, Visitor&& visitor) const;
-    Text storeText(QStringView text, qint32 bytesOffset, bool plain);
+    template <typename Visitor> auto withLine(const LineRef& line, Visitor&& visitor) const;
+    void parse() const;
+    void leaveAppending() const;
+    enum class Append { No, NewSection, NewKey };
+    Append appendOf(QStringView section, size_t sectionHash, size_t keyHash) const;
+    void writeIndexed(QStringView section, size_t sectionHash, QStringView key, size_t keyHash,
+                      const QByteArray& valueBytes, const QByteArray& keyBytes,
+                      const QByteArray& headerBytes);
     template <typename View> qint32 findSection(View name, size_t hash) const;
     template <typename View> qint32 findEntry(qint32 section, View key, size_t keyHash) const;
-    qint32 addSection(Text name, size_t hash, qint32 header, bool known);
-    void addEntry(const Entry& entry, size_t keyHash);
-    size_t keyHashOf(const Entry& entry) const;
-    void rebuildEntrySlots();
-    qint32 appendLine(qint32 byteOffset, qint32 byteLength, qint32 after);
-    void stopAppending();
+    qint32 addSection(const LineRef& header, size_t hash) const;
+    void addEntry(const Entry& entry, size_t keyHash) const;
+    void indexEntry(qint32 entry, size_t hash) const;
+    qint32 writeLine(QByteArray bytes);
+    QString valueIn(qint32 section, const QString& key, const QString& defaultValue,
+                    qsizetype bufferSize) const;
+    QByteArray indexedBytes() const;
 
     QByteArray m_bytes;
-    QString m_text;
-    bool m_byteOrderMark = false;
-    // QList grows by reallocation in place, which large catalogs need: a vector would copy and
-    // touch new memory at every doubling.
-    QList<Line> m_lines;
-    qint32 m_first = -1;
-    qint32 m_last = -1;
-    // A file started empty and only ever added to at its end (as a save writes it) is its bytes,
-    // line ends included: no line list is kept until a write lands inside the file. Lines are then
-    // numbered in file order, as the list built at that point numbers them.
-    bool m_appending = true;
-    qint32 m_appendedLines = 0;
-    QList<Section> m_sections; // the first section of each name only
-    QList<Entry> m_entries;    // the first key of each name in its section only
-    // Open addressing over indices into m_sections, and into m_entries for the keys of sections
-    // that have more than ChainLimit of them.
-    struct Slot {
-        qint32 index; // -1: free
-        quint32 tag;  // high bits of the item's hash
-    };
-    std::vector<Slot> m_sectionSlots;
-    std::vector<Slot> m_entrySlots;
-    qsizetype m_entrySlotsUsed = 0;
-    // The section found last: lookups in file order start after it. Only a hint.
+    // A document started empty is its bytes while every write appends a section or a key of its last
+    // section, as a save writes it; the first write of any other kind (or the first read) parses
+    // those bytes into the index and goes the general way from then on. A document made from bytes,
+    // even empty ones, goes the general way from the start.
+    mutable bool m_appending = true;
+    mutable Index m_index;
+    // The section found last: a look-up tries the one after it first. Only a hint.
     mutable qint32 m_sectionHint = -1;
-    // The section of the last key added, under the name the caller gave it.
-    QString m_lastSectionName;
-    qint32 m_lastSection = -1;
-    bool m_lastSectionPlain = true;
+    // While appending: the folded names' hashes of the sections written (a match, real or not, sends
+    // the write the general way), and the last section with its keys' hashes.
+    QSet<size_t> m_appendedSections;
+    QString m_lastSection;
+    size_t m_lastSectionHash = 0;
+    std::vector<size_t> m_lastKeys;
 };

@@ -7,7 +7,24 @@
 class clsDataType {
 public:
     const QString& TypeName() const { return m_typeName; }
-    void setTypeName(const QString& value) { m_typeName = value; }
+    void setTypeName(const QString& value) {
+        m_typeName = value;
+        m_upperTypeName = QString();
+        m_upperKnown = false;
+        if (m_nameRevision)
+            ++*m_nameRevision;
+    }
+    // The name in upper case, the key of look-ups by name: made once per name.
+    const QString& upperTypeName() const {
+        if (!m_upperKnown) {
+            m_upperTypeName = m_typeName.toUpper();
+            m_upperKnown = true;
+        }
+        return m_upperTypeName;
+    }
+    // The catalog's count of name changes, which tells it when its index by name is out of date;
+    // null once the catalog has let the record go.
+    void setNameRevision(std::uint64_t* revision) { m_nameRevision = revision; }
 
     const QString& Prefix() const { return m_prefix; }
     void setPrefix(const QString& value) { m_prefix = value; }
@@ -21,6 +38,9 @@ public:
 
 private:
     QString m_typeName;
+    mutable QString m_upperTypeName;
+    mutable bool m_upperKnown = false;
+    std::uint64_t* m_nameRevision = nullptr;
     QString m_prefix;
     std::int16_t m_isObject = 0;
     std::int16_t m_deleteFlg = 0;

@@ -36,6 +36,9 @@ bool isDigit(char c) {
 // optional fraction, an optional exponent, blanks around; rounded half to even. Text that is not
 // such a number is 0; a number outside the 16-bit range is an overflow.
 std::int16_t objectFlag(const QString& text) {
+    // What a save writes: one digit.
+    if (text.size() == 1 && text.front() >= u'0' && text.front() <= u'9')
+        return static_cast<std::int16_t>(text.front().unicode() - u'0');
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isBlank(text.at(begin)))
@@ -137,7 +140,11 @@ clsDataTypes::~clsDataTypes() {
 }
 
 void clsDataTypes::releaseAll() {
+    // A record still held elsewhere no longer counts for this catalog's index.
+    for (const auto& record : m_dataTypes)
+        record->setNameRevision(nullptr);
     m_dataTypes.clear();
+    ++m_nameRevision;
 }
 
 std::shared_ptr<clsDataType> clsDataTypes::DataType(std::int32_t position) const {
@@ -153,10 +160,30 @@ std::shared_ptr<clsDataType> clsDataTypes::DataType(const QString& typeName) con
                    [&] { return findByName(typeName); });
 }
 
+void clsDataTypes::indexNames() const {
+    if (m_indexedRevision == m_nameRevision)
+        return;
+    const auto count = static_cast<std::int32_t>(m_dataTypes.size());
+    m_firstByName.clear();
+    m_firstByName.reserve(count);
+    m_nextOfName.assign(static_cast<std::size_t>(count), -1);
+    // From the top down, so that each name's chain runs from its lowest position upwards.
+    for (std::int32_t position = count - 1; position >= 0; --position) {
+        std::int32_t& first = m_firstByName[m_dataTypes[static_cast<std::size_t>(position)]->upperTypeName()];
+        if (first != 0)
+            m_nextOfName[static_cast<std::size_t>(position)] = first - 1;
+        first = position + 1;
+    }
+    m_indexedRevision = m_nameRevision;
+}
+
 std::shared_ptr<clsDataType> clsDataTypes::findByName(const QString& typeName) const {
-    const QString upper = typeName.toUpper();
-    for (const auto& record : m_dataTypes) {
-        if (record->DeleteFlg() != -1 && record->TypeName().toUpper() == upper)
+    indexNames();
+    // Marked records are skipped where they stand: of the same name, the lowest live one wins.
+    for (std::int32_t position = m_firstByName.value(typeName.toUpper(), 0) - 1; position >= 0;
+         position = m_nextOfName[static_cast<std::size_t>(position)]) {
+        const auto& record = m_dataTypes[static_cast<std::size_t>(position)];
+        if (record->DeleteFlg() != -1)
             return record;
     }
     return nullptr;
@@ -165,7 +192,10 @@ std::shared_ptr<clsDataType> clsDataTypes::findByName(const QString& typeName) c
 void clsDataTypes::appendRecord() {
     if (m_dataTypes.size() >= static_cast<std::size_t>(MaxCount))
         throw VbError::overflow();
-    m_dataTypes.push_back(std::make_shared<clsDataType>());
+    auto record = std::make_shared<clsDataType>();
+    record->setNameRevision(&m_nameRevision);
+    m_dataTypes.push_back(std::move(record));
+    ++m_nameRevision;
 }
 
 bool clsDataTypes::AddDataType() {

@@ -2,6 +2,7 @@
 
 #include "clsDataType.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -90,6 +91,13 @@ private:
     bool commitPending();
 
     std::vector<std::shared_ptr<clsDataType>> m_dataTypes;
+    // Look-ups by name: the lowest position of each upper-case name, and from each position the
+    // next one of the same name. Rebuilt when a name has changed or a record was added since.
+    void indexNames() const;
+    std::uint64_t m_nameRevision = 0;
+    mutable std::uint64_t m_indexedRevision = ~std::uint64_t(0);
+    mutable QHash<QString, std::int32_t> m_firstByName;
+    mutable std::vector<std::int32_t> m_nextOfName;
     QString m_parameter;
     QString m_dataFileName;
     std::unique_ptr<PendingFile> m_pending;

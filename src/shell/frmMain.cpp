@@ -5,6 +5,7 @@
 #include "clsStatusBar.h"
 #include "common/Guard.h"
 #include "common/clsVersion.h"
+#include "controls/ComboList.h"
 #include "controls/CommandButton.h"
 #include "controls/DesktopHooks.h"
 #include "controls/EntryField.h"
@@ -102,11 +103,8 @@ void frmMain::Form_Load() {
     guarded(QStringLiteral("Form_Load"), [this] {
         // The property page's type list, in catalog order, marked records left out.
         {
-            QComboBox* combo = pctMain->cmbDataType;
             // Filling a list raises no events, and leaves the field's text alone (a Qt combo would
             // make its first item current).
-            const QSignalBlocker blocker(combo);
-            const QString text = combo->currentText();
             const clsDataTypes& catalog = m_data->DataTypes();
             QStringList names;
             for (std::int16_t position = 0; position < catalog.DataTypeCount(); ++position) {
@@ -114,9 +112,7 @@ void frmMain::Form_Load() {
                 if (record && record->DeleteFlg() != -1)
                     names << record->TypeName();
             }
-            combo->addItems(names);
-            combo->setCurrentIndex(-1);
-            combo->setEditText(text);
+            ComboList::fill(pctMain->cmbDataType, names);
         }
         // Tab stops for the procedure text, byte limits for the property fields.
         basFunction::gsb_SetTabStops(pctMain->txtProcedure, 8);

@@ -112,6 +112,7 @@ private slots:
     void isObjectOutOfRangeFailsTheLoad();
     void loadStopsAtTheLimitOf32767();
     void busyPointerAlwaysRestored();
+    void busyPointerOncePerSave();
     void saveWritesTheFileByteForByte();
     void loadCommitsPendingWrites();
     void saveDropsWhatIsNoLongerListed();
@@ -297,6 +298,7 @@ void TestDataTypeFile::isObjectOutOfRangeFailsTheLoad() {
     QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"A"_s, u"a"_s, 1}}));
     QCOMPARE(fixture.types.Parameter(), u"vOld"_s);
     QCOMPARE(changed.count(), 0);
+    BusyPointerRecorder::returnToEventLoop();
     QCOMPARE(pointer.switches, (QList<bool>{true, false}));
 }
 
@@ -322,18 +324,47 @@ void TestDataTypeFile::busyPointerAlwaysRestored() {
     add(fixture.types, {u"String"_s, u"str"_s, 0});
     BusyPointerRecorder pointer;
     ErrorRecorder errors;
-    QVERIFY(fixture.types.KillDataFile());
-    QVERIFY(pointer.switches.isEmpty());
-    QVERIFY(fixture.types.WriteParameter());
-    QVERIFY(fixture.types.WriteDataType(0, u"0"_s));
-    QVERIFY(!fixture.types.WriteDataType(u"Missing"_s, u"1"_s));
-    QVERIFY(!fixture.types.WriteDataType(5, u"1"_s)); // reported, and the pointer still comes back
-    QVERIFY(!fixture.types.commitDataFile());
-    QVERIFY(fixture.types.LoadDataType());
-    QCOMPARE(pointer.switches,
-             (QList<bool>{true, false, true, false, true, false, true, false, true, false, true, false}));
+    // Each operation on its own, control back in the event loop after it: busy, then the default,
+    // on the failing paths too.
+    const auto spell = [&](auto&& operation) {
+        pointer.switches.clear();
+        operation();
+        BusyPointerRecorder::returnToEventLoop();
+        return pointer.switches;
+    };
+    const QList<bool> once{true, false};
+    QVERIFY(spell([&] { QVERIFY(fixture.types.KillDataFile()); }).isEmpty());
+    QCOMPARE(spell([&] { QVERIFY(fixture.types.WriteParameter()); }), once);
+    QCOMPARE(spell([&] { QVERIFY(fixture.types.WriteDataType(0, u"0"_s)); }), once);
+    QCOMPARE(spell([&] { QVERIFY(!fixture.types.WriteDataType(u"Missing"_s, u"1"_s)); }), once);
+    // Reported, and the pointer still comes back.
+    QCOMPARE(spell([&] { QVERIFY(!fixture.types.WriteDataType(5, u"1"_s)); }), once);
+    QCOMPARE(spell([&] { QVERIFY(!fixture.types.commitDataFile()); }), once);
+    QCOMPARE(spell([&] { QVERIFY(fixture.types.LoadDataType()); }), once);
     QCOMPARE(pointer.depth, 0);
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes Get DataType"_s});
+}
+
+// A save writes the parameter and every record, commits and reloads within one event: the pointer
+// turns busy at the first write and back once control returns to the event loop, not per record.
+void TestDataTypeFile::busyPointerOncePerSave() {
+    Fixture fixture;
+    for (int i = 0; i < 200; ++i)
+        add(fixture.types, {u"T"_s + QString::number(i), u"t"_s, 0});
+    fixture.types.setParameter(u"vNew"_s);
+    BusyPointerRecorder pointer;
+    QVERIFY(fixture.types.KillDataFile());
+    QVERIFY(fixture.types.WriteParameter());
+    for (std::int32_t i = 0; i < fixture.types.DataTypeCount(); ++i)
+        QVERIFY(fixture.types.WriteDataType(i, QString::number(i)));
+    QVERIFY(fixture.types.commitDataFile());
+    QVERIFY(fixture.types.LoadDataType());
+    QCOMPARE(pointer.switches, QList<bool>{true});
+    QCOMPARE(pointer.depth, 1);
+    BusyPointerRecorder::returnToEventLoop();
+    QCOMPARE(pointer.switches, (QList<bool>{true, false}));
+    QCOMPARE(pointer.depth, 0);
+    QCOMPARE(fixture.types.DataTypeCount(), 200);
 }
 
 void TestDataTypeFile::saveWritesTheFileByteForByte() {
@@ -490,6 +521,7 @@ void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
     QCOMPARE(errors.errors[0].number, number);
     QCOMPARE(readAll(fixture.fileName()), old);
     QCOMPARE(fixture.files(), QStringList{u"datatype.dat"_s});
+    BusyPointerRecorder::returnToEventLoop();
     QCOMPARE(pointer.depth, 0);
     // Nothing the user has in memory is lost: the save can simply be made again.
     QCOMPARE(recordsOf(fixture.types),

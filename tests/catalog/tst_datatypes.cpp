@@ -31,6 +31,7 @@ private slots:
     void deletedRecordStaysAtItsPosition();
     void deletingAnUnknownNameChangesNothing();
     void readdedNameFindsTheNewRecord();
+    void lookUpFollowsRenamesAndMarks();
     void newRecordIsEmptyAndLast();
     void handedOutRecordIsTheStoredOne();
     void limitOf32767Records();
@@ -116,6 +117,33 @@ void TestDataTypes::readdedNameFindsTheNewRecord() {
     // Deleting the name again marks the new record, not the old one once more.
     types.DeleteDataType(u"Long"_s);
     QCOMPARE(types.DataType(2)->DeleteFlg(), -1);
+    QCOMPARE(types.DataType(u"Long"_s), nullptr);
+}
+
+// Names change through handed-out records, after earlier look-ups: every look-up sees the catalog
+// as it is now, the lower position winning among live records of one name.
+void TestDataTypes::lookUpFollowsRenamesAndMarks() {
+    clsDataTypes types;
+    addStringAndLong(types);
+    QCOMPARE(types.DataType(u"LONG"_s), types.DataType(1));
+    types.DataType(1)->setTypeName(u"Integer"_s);
+    QCOMPARE(types.DataType(u"Long"_s), nullptr);
+    QCOMPARE(types.DataType(u"integer"_s), types.DataType(1));
+    // Renamed to the name of a record above it: the lower position wins, until it is marked.
+    types.DataType(1)->setTypeName(u"STRING"_s);
+    QCOMPARE(types.DataType(u"string"_s), types.DataType(0));
+    types.DataType(0)->setDeleteFlg(-1);
+    QCOMPARE(types.DataType(u"string"_s), types.DataType(1));
+    // Letter case beyond ASCII is folded as before: ß has no one-letter upper case.
+    QVERIFY(types.AddDataType());
+    types.DataType(2)->setTypeName(u"Größe"_s);
+    QCOMPARE(types.DataType(u"GRÖSSE"_s), types.DataType(2));
+    // A record the catalog has let go no longer counts, whatever is done with it.
+    const auto released = types.DataType(2);
+    types.setDataFilePath(QStringLiteral("/nonexistent-directory/"));
+    QVERIFY(types.LoadDataType());
+    released->setTypeName(u"Long"_s);
+    QCOMPARE(types.DataTypeCount(), 0);
     QCOMPARE(types.DataType(u"Long"_s), nullptr);
 }
 

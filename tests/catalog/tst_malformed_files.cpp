@@ -202,6 +202,7 @@ void tst_malformed_files::loads() {
     QCOMPARE(recordsOf(types), records);
     QCOMPARE(types.Parameter(), parameterName);
     QCOMPARE(changed.count(), loaded ? 1 : 0);
+    BusyPointerRecorder::returnToEventLoop();
     QCOMPARE(pointer.depth, 0);
     if (loaded) {
         QVERIFY(errors.errors.isEmpty());
@@ -220,6 +221,7 @@ void tst_malformed_files::loads() {
     for (std::int32_t i = 0; written && i < types.DataTypeCount(); ++i)
         written = types.WriteDataType(i, QString::number(i));
     QCOMPARE(types.commitDataFile(), savable);
+    BusyPointerRecorder::returnToEventLoop();
     QCOMPARE(pointer.depth, 0);
     if (savable) {
         QVERIFY(written);

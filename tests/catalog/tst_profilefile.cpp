@@ -7,6 +7,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +64,9 @@ private slots:
     void refusedWriteChangesNothing();
     void writtenValueReadsAsTheFileWould();
     void sectionWithManyKeys();
+    void startedEmptyWritesAsTheGeneralWay_data();
+    void startedEmptyWritesAsTheGeneralWay();
+    void manyShortLinesTakeLittleMemory();
     void missingFileIsEmpty();
     void saveReplacesTheFile();
     void failedSaveLeavesTheOldFile_data();
@@ -364,6 +369,95 @@ void TestProfileFile::sectionWithManyKeys() {
         QCOMPARE(reread.readValue(u"Big"_s, u"Key"_s + QString::number(i), QString()), expected);
     }
     QVERIFY(file.toBytes().contains("Key39=273\r\nkey5=duplicate\r\nKey40=40\r\n"));
+}
+
+using Write = std::array<QString, 3>; // section, key, value
+
+void TestProfileFile::startedEmptyWritesAsTheGeneralWay_data() {
+    QTest::addColumn<QList<Write>>("writes");
+    const auto save = [](int records) {
+        QList<Write> writes{{u"Parameter"_s, u"Parameter"_s, u"vValue"_s}};
+        for (int i = 0; i < records; ++i) {
+            const QString section = QString::number(i);
+            writes << Write{section, u"Type"_s, u"T"_s + section} << Write{section, u"Prefix"_s, u"t"_s}
+                   << Write{section, u"IsObject"_s, QString::number(i % 2)};
+        }
+        return writes;
+    };
+    QTest::newRow("a save") << save(20);
+    QTest::newRow("a key written twice") << save(3) + QList<Write>{{u"2"_s, u"TYPE"_s, u"again"_s}};
+    QTest::newRow("an earlier section written again")
+        << save(3) + QList<Write>{{u"0"_s, u"Type"_s, u"X"_s}, {u"0"_s, u"Extra"_s, u"e"_s}};
+    QTest::newRow("a section in other letter case and spaces") << QList<Write>{{u"Sec"_s, u"a"_s, u"1"_s},
+                                                                               {u" SEC "_s, u"b"_s, u"2"_s},
+                                                                               {u"other"_s, u"a"_s, u"3"_s},
+                                                                               {u"sec"_s, u"c"_s, u"4"_s}};
+    QTest::newRow("Japanese names and values") << QList<Write>{{u"表示"_s, u"ゾ"_s, u"ア"_s},
+                                                               {u"表示"_s, u"ソ"_s, u"\\"_s},
+                                                               {u"ｶﾅ"_s, u"ゾ"_s, u""_s},
+                                                               {u"表示"_s, u"ゾ"_s, u"二度目"_s}};
+    QTest::newRow("a refused value in the middle") << QList<Write>{{u"s"_s, u"a"_s, u"1"_s},
+                                                                   {u"s"_s, u"b"_s, u"bad\nline"_s},
+                                                                   {u"s"_s, u"c"_s, u"\U0001F600"_s},
+                                                                   {u"t"_s, u"a"_s, u"2"_s}};
+    QList<Write> many;
+    for (int i = 0; i < 30; ++i)
+        many << Write{u"big"_s, u"k"_s + QString::number(i % 20), QString::number(i)};
+    QTest::newRow("a section of many keys, some written twice") << many;
+    QTest::newRow("quotes and blanks in values")
+        << QList<Write>{{u"q"_s, u"a"_s, u"\"x\""_s}, {u"q"_s, u"b"_s, u" y "_s}, {u"q"_s, u"a"_s, u"'z'"_s}};
+}
+
+// A document started empty appends while it can; one made from bytes, even none, always takes the
+// general way. Whatever the writes, both give the same bytes and the same reads.
+void TestProfileFile::startedEmptyWritesAsTheGeneralWay() {
+    QFETCH(QList<Write>, writes);
+    ProfileFile appended;
+    ProfileFile general{QByteArray()};
+    for (const auto& [section, key, value] : writes) {
+        int refusedAppended = 0;
+        int refusedGeneral = 0;
+        try {
+            appended.writeValue(section, key, value);
+        } catch (const VbError& error) {
+            refusedAppended = error.number();
+        }
+        try {
+            general.writeValue(section, key, value);
+        } catch (const VbError& error) {
+            refusedGeneral = error.number();
+        }
+        QCOMPARE(refusedAppended, refusedGeneral);
+        QCOMPARE(appended.toBytes(), general.toBytes());
+    }
+    for (const auto& [section, key, value] : writes)
+        QCOMPARE(appended.readValue(section, key, u"none"_s), general.readValue(section, key, u"none"_s));
+    // Read once, the appended document goes the general way too, and still writes the same.
+    appended.writeValue(u"0"_s, u"Type"_s, u"last"_s);
+    general.writeValue(u"0"_s, u"Type"_s, u"last"_s);
+    appended.writeValue(u"new"_s, u"k"_s, u"v"_s);
+    general.writeValue(u"new"_s, u"k"_s, u"v"_s);
+    QCOMPARE(appended.toBytes(), general.toBytes());
+    QCOMPARE(ProfileFile(appended.toBytes()).toBytes(), general.toBytes());
+}
+
+// Lines that are neither sections nor keys cost no more than their bytes: 8 MB of blank lines,
+// comments and lines without "=" are parsed well within twice their size.
+void TestProfileFile::manyShortLinesTakeLittleMemory() {
+    QByteArray bytes = "[s]\r\nk=v\r\n"_ba;
+    bytes.reserve(8 << 20);
+    while (bytes.size() < (8 << 20))
+        bytes += "\n\r\n;c\nx\n"_ba;
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const std::size_t before = heapInUse();
+    const ProfileFile file(bytes);
+    const std::size_t after = heapInUse();
+    QCOMPARE(file.readValue(u"s"_s, u"k"_s, QString()), u"v"_s);
+    QVERIFY2(after - before < static_cast<std::size_t>(bytes.size()),
+             qPrintable(u"%1 bytes of memory for a file of %2"_s.arg(after - before).arg(bytes.size())));
 }
 
 void TestProfileFile::missingFileIsEmpty() {

@@ -542,7 +542,9 @@ void tst_basfunction::busyPointerIsTheWaitCursor() {
         // The inner end does not end the outer wait.
         QVERIFY(QGuiApplication::overrideCursor());
     }
-    QVERIFY(!QGuiApplication::overrideCursor());
+    // Nor does the outer end: the wait lasts until control is back in the event loop.
+    QVERIFY(QGuiApplication::overrideCursor());
+    QTRY_VERIFY(!QGuiApplication::overrideCursor());
     BusyPointer::install(previous);
 }
 

@@ -1,5 +1,7 @@
 #include "Recorders.h"
 
+#include <QCoreApplication>
+
 ErrorRecorder::ErrorRecorder() {
     m_previous = ErrorReport::install([this](const VbError& error, const QString& place) {
         errors.append({error.number(), error.description(), place});
@@ -33,6 +35,10 @@ BusyPointerRecorder::BusyPointerRecorder() {
         switches.append(busy);
         depth += busy ? 1 : -1;
     });
+}
+
+void BusyPointerRecorder::returnToEventLoop() {
+    QCoreApplication::sendPostedEvents();
 }
 
 BusyPointerRecorder::~BusyPointerRecorder() {

@@ -50,6 +50,9 @@ public:
     // true for each switch to busy, false for each switch back.
     QList<bool> switches;
     int depth = 0;
+    // Delivers what waits for the event loop, as the return to it does: the pointer's way back to
+    // the default among it.
+    static void returnToEventLoop();
 
 private:
     BusyPointer::Hook m_previous;

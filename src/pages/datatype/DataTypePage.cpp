@@ -3,6 +3,7 @@
 #include "common/Guard.h"
 #include "common/NamingRule.h"
 #include "common/clsVersion.h"
+#include "controls/ComboList.h"
 #include "controls/CommandButton.h"
 #include "controls/EntryField.h"
 #include "controls/FieldEvents.h"
@@ -387,15 +388,11 @@ void DataTypePage::cmdSaveType_Click() {
             return;
         numberLines();
 
-        const QStringList names = typeNames(catalog());
         {
             // Filling the list is no choice of the user's: the property page's handlers stay quiet.
             const QSignalBlocker blocker(m_propertyTypeCombo);
-            m_propertyTypeCombo->clear();
             m_propertyTypeCombo->clearEditText();
-            m_propertyTypeCombo->addItems(names);
-            m_propertyTypeCombo->setCurrentIndex(-1);
-            m_propertyTypeCombo->clearEditText();
+            ComboList::fill(m_propertyTypeCombo, typeNames(catalog()));
         }
         QString done = QStringLiteral("保存処理が終了しました。");
         // The old file held more than the page showed: the user learns where it is.

@@ -1,0 +1,99 @@
+// The two ways of writing agree. A document started empty appends while every write adds a section
+// at the end or a key of its last section (a save's writes) and goes the general way from the first
+// write of any other kind; a document made from bytes, even none, goes the general way from the
+// start. The same writes into both must be refused alike and leave the same bytes and the same
+// reads, also once the appended document has been read and gone the general way itself.
+#include "FuzzSupport.h"
+#include "catalog/ProfileFile.h"
+#include "common/VbError.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+using namespace FuzzSupport;
+
+namespace {
+
+// Mostly a save's shape: numbered sections with the three keys, with names meeting again in other
+// letter case, Japanese names and values, and texts the writer refuses.
+QString pick(FuzzedDataProvider& input, const std::vector<QString>& pool) {
+    QString text = pool[input.ConsumeIntegralInRange<std::size_t>(0, pool.size() - 1)];
+    if (input.ConsumeBool())
+        text = text.toUpper();
+    if (input.ConsumeIntegralInRange(0, 15) == 0)
+        text = QStringLiteral(" ") + text;
+    return text;
+}
+
+int written(ProfileFile& file, const QString& section, const QString& key, const QString& value) {
+    try {
+        file.writeValue(section, key, value);
+        return 0;
+    } catch (const VbError& error) {
+        return error.number();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::vector<QString> sections{
+        QStringLiteral("Parameter"), QStringLiteral("0"),    QStringLiteral("1"),  QStringLiteral("2"),
+        QStringLiteral("3"),         QStringLiteral("表示"), QStringLiteral("ｶﾅ"), QStringLiteral("a]b"),
+        QStringLiteral(""),          QStringLiteral("s\tt")};
+    static const std::vector<QString> keys{
+        QStringLiteral("Type"),      QStringLiteral("Prefix"), QStringLiteral("IsObject"),
+        QStringLiteral("Parameter"), QStringLiteral("ゾ"),     QStringLiteral("k=v"),
+        QStringLiteral(";c"),        QStringLiteral("[x"),     QStringLiteral("")};
+    static const std::vector<QString> values{
+        QStringLiteral("String"), QStringLiteral("str"),        QStringLiteral("0"),     QStringLiteral("1"),
+        QStringLiteral("ア"),     QStringLiteral("\"q\""),      QStringLiteral(" b "),   QStringLiteral(""),
+        QStringLiteral("a\nb"),   QStringLiteral("\U0001F600"), QStringLiteral("表\\示")};
+    FuzzedDataProvider input(data, size);
+    ProfileFile appended;
+    ProfileFile general{QByteArray()};
+    std::vector<std::array<QString, 2>> names;
+    int record = 0;
+    while (input.remaining_bytes() > 0 && names.size() < 400) {
+        QString section;
+        QString key;
+        if (input.ConsumeIntegralInRange(0, 3) != 0) {
+            // The next key of a save, or the next record.
+            static const QString saveKeys[] = {QStringLiteral("Type"), QStringLiteral("Prefix"),
+                                               QStringLiteral("IsObject")};
+            const int step = input.ConsumeIntegralInRange(0, 2);
+            if (step == 0)
+                ++record;
+            section = QString::number(record);
+            key = saveKeys[step];
+        } else {
+            section = pick(input, sections);
+            key = pick(input, keys);
+        }
+        const QString value = pick(input, values);
+        const int refused = written(appended, section, key, value);
+        check(refused == written(general, section, key, value), "the two ways refuse alike");
+        names.push_back({section, key});
+        if (input.ConsumeIntegralInRange(0, 31) == 0)
+            check(appended.toBytes() == general.toBytes(), "the two ways write the same bytes");
+    }
+    check(appended.toBytes() == general.toBytes(), "the two ways write the same bytes");
+    for (const auto& [section, key] : names) {
+        check(appended.readValue(section, key, QStringLiteral("none")) ==
+                  general.readValue(section, key, QStringLiteral("none")),
+              "the two ways read the same");
+    }
+    // Read once, the appended document has gone the general way; it still writes the same.
+    check(written(appended, QStringLiteral("0"), QStringLiteral("Type"), QStringLiteral("again")) ==
+              written(general, QStringLiteral("0"), QStringLiteral("Type"), QStringLiteral("again")),
+          "the two ways refuse alike after a read");
+    check(appended.toBytes() == general.toBytes(), "the two ways write the same bytes after a read");
+    check(ProfileFile(appended.toBytes()).toBytes() == appended.toBytes(),
+          "the bytes read back as themselves");
+    return 0;
+}
