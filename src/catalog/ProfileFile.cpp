@@ -289,6 +289,17 @@ QString ProfileFile::readValue(const QString& section, const QString& key, const
     return valueIn(findSection(name, foldedHash(name)), key, defaultValue, bufferSize);
 }
 
+qsizetype ProfileFile::sectionCount() const {
+    leaveAppending();
+    return static_cast<qsizetype>(m_index.sections.size());
+}
+
+bool ProfileFile::hasSection(const QString& section) const {
+    leaveAppending();
+    const QStringView name = spacesTrimmed(section);
+    return findSection(name, foldedHash(name)) >= 0;
+}
+
 void ProfileFile::readValues(const QString& section, std::span<const QString> keys, std::span<QString> values,
                              qsizetype bufferSize) const {
     leaveAppending();

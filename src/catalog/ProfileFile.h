@@ -43,8 +43,8 @@ public:
                     qsizetype bufferSize = DefaultBufferSize) const;
 
     // How many sections of different names the file holds, and whether it holds this one.
-    qsizetype sectionCount() const { return m_sections.size(); }
-    bool hasSection(const QString& section) const { return sectionIndexOf(section) >= 0; }
+    qsizetype sectionCount() const;
+    bool hasSection(const QString& section) const;
 
     // Sets the key, creating the section (at the end) and the key (after the section's last key
     // line) where they are missing. The value is written exactly; one that would break the file (a
