@@ -397,7 +397,7 @@ void DataTypePage::cmdSaveType_Click() {
         QString done = QStringLiteral("保存処理が終了しました。");
         // The old file held more than the page showed: the user learns where it is.
         if (const QString& backup = catalog().KeptBackup(); !backup.isEmpty())
-            done += QStringLiteral("すべてを読み込めなかった元のファイルは %1 に残しました。")
+            done += QStringLiteral("読み込めなかった元のファイルは %1 に残しました。")
                         .arg(QFileInfo(backup).fileName());
         m_messages.msb_ShowMessage(done, QStringLiteral("確認"), 64);
     });
