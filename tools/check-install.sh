@@ -31,12 +31,7 @@ trap cleanup EXIT
 
 # A prefix with a blank in it, as a home directory may have.
 prefix="$(cd "$work" && pwd -P)/install root"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
+source "$source_dir/tools/checks.sh"
 
 echo "== cmake --install into $prefix"
 cmake --install "$build_dir" --prefix "$prefix"
@@ -134,8 +129,5 @@ if [ -s "$work/stderr" ]; then
     cat "$work/stderr"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "check-install: $failures check(s) failed" >&2
-    exit 1
-fi
+finish_checks check-install
 echo "check-install: all checks passed"

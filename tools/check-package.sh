@@ -49,12 +49,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
+source "$source_dir/tools/checks.sh"
 
 echo "== cpack -G DEB in $build_dir"
 rm -f "$build_dir"/tolvane_*.deb
@@ -179,8 +174,5 @@ while read -r path; do
 done < <(sed 's/ -> .*//' "$work/files"; printf '%s\n' /etc/tolvane /usr/lib/tolvane /usr/share/doc/tolvane)
 [ -z "$left" ] && pass "nothing of it is left" || fail "left behind:$left"
 
-if [ "$failures" -ne 0 ]; then
-    echo "check-package: $failures check(s) failed" >&2
-    exit 1
-fi
+finish_checks check-package
 echo "check-package: all checks passed"
