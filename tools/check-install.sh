@@ -90,40 +90,19 @@ found=$(MANPATH="$prefix/share/man" man -w tolvane 2>&1)
 [ "$found" = "$manpage" ] && pass "man -w finds it in the prefix" || fail "man -w tolvane: $found"
 
 echo "== the installed program starts and reads the catalog beside itself"
-# Offscreen, with its own runtime directory so that a running instance elsewhere does not make
-# this one end at once, started through the link as the desktop entry starts it.
+# Offscreen, started through the link as the desktop entry starts it. Its lock is its own: an
+# instance running from another folder does not make this one end at once.
 mkdir -m 700 "$work/runtime"
 trace="$work/trace"
+opened_beside_program() {
+    grep -E '^[0-9]+ +open(at)?\(' "$1" | grep -F "\"$catalog\"" | grep -E '= [0-9]+$' | head -n 1 | sed 's/^[0-9]* *//'
+}
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" \
     strace -f -qq -e trace=%file -o "$trace" "$link" >"$work/stdout" 2>"$work/stderr" &
-strace_pid=$!
-opened=no
-for _ in $(seq 1 100); do
-    if grep -E '^[0-9]+ +open(at)?\(' "$trace" 2>/dev/null | grep -F "\"$catalog\"" | grep -Eq '= [0-9]+$'; then
-        opened=yes
-        break
-    fi
-    kill -0 "$strace_pid" 2>/dev/null || break
-    sleep 0.1
-done
-program_pid=$(head -n 1 "$trace" 2>/dev/null | cut -d' ' -f1)
-if [ "$opened" = yes ]; then
-    pass "opened $catalog"
-else
-    fail "the program did not open $catalog; its catalog accesses: $(grep -F datatype.dat "$trace" || echo none)"
-fi
-sleep 1
-if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-    pass "still running a second later"
-else
-    fail "the program ended: $(cat "$work/stderr")"
-fi
+check_traced_start "$trace" $! "$work/stderr" "$catalog" opened_beside_program
 if grep -F "datatype.dat" "$trace" | grep -Fv "\"$catalog\"" | grep -q .; then
     fail "the program looked for a catalog elsewhere: $(grep -F datatype.dat "$trace" | grep -Fv "\"$catalog\"")"
 fi
-[ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-wait "$strace_pid" 2>/dev/null || true
-program_pid=
 if [ -s "$work/stderr" ]; then
     echo "-- program's standard error:"
     cat "$work/stderr"

@@ -121,34 +121,11 @@ echo "== the installed program reads the shared catalog through the link"
 # As an ordinary user, offscreen; -y names the file behind each descriptor, so the open shows
 # where the link led, however the program names the file.
 trace="$work/trace"
+opened_through_link() { grep -E "= [0-9]+<$catalog>\$" "$1" | head -n 1 | sed 's/^[0-9]* *//'; }
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" HOME="$runtime" \
     strace -f -qq -y -e trace=open,openat -u nobody -o "$trace" /usr/bin/tolvane \
     >"$work/stdout" 2>"$work/stderr" &
-strace_pid=$!
-opened=no
-for _ in $(seq 1 100); do
-    if grep -Eq "= [0-9]+<$catalog>\$" "$trace" 2>/dev/null; then
-        opened=yes
-        break
-    fi
-    kill -0 "$strace_pid" 2>/dev/null || break
-    sleep 0.1
-done
-program_pid=$(head -n 1 "$trace" 2>/dev/null | cut -d' ' -f1)
-if [ "$opened" = yes ]; then
-    pass "opened $catalog: $(grep -E "= [0-9]+<$catalog>\$" "$trace" | head -n 1 | sed 's/^[0-9]* *//')"
-else
-    fail "the program did not open $catalog; its catalog accesses: $(grep -F datatype.dat "$trace" || echo none)"
-fi
-sleep 1
-if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-    pass "still running a second later"
-else
-    fail "the program ended: $(cat "$work/stderr")"
-fi
-[ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-wait "$strace_pid" 2>/dev/null || true
-program_pid=
+check_traced_start "$trace" $! "$work/stderr" "$catalog" opened_through_link
 if [ -s "$work/stderr" ]; then
     echo "-- program's standard error:"
     cat "$work/stderr"
