@@ -12,14 +12,12 @@
 #include "shell/frmMain.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QTranslator>
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -70,25 +68,23 @@ void installToolkitTexts(QTranslator& translator) {
         QCoreApplication::installTranslator(&translator);
 }
 
-// The folder's bytes without a trailing separator, the root excepted: the key of its lock.
-QByteArray folderKey(const QString& directory) {
-    QByteArray bytes = QFile::encodeName(directory);
-    while (bytes.size() > 1 && bytes.endsWith('/'))
-        bytes.chop(1);
-    return bytes;
-}
-
 // One lock per installation: its folder holds the catalog that two instances would overwrite in
-// turn. A copy elsewhere, with a catalog of its own, may run beside it.
-QString lockFileFor(const QString& lockDirectory, const QByteArray& programFolder) {
-    const QByteArray key =
-        QCryptographicHash::hash(programFolder, QCryptographicHash::Sha256).toHex().left(16);
-    return QDir(lockDirectory).filePath(QStringLiteral("tolvane-%1.lock").arg(QString::fromLatin1(key)));
+// turn. A copy elsewhere, with a catalog of its own, may run beside it. Keyed by what the folder is,
+// not by how it was reached: a link, a bind mount or another spelling of the path is the same
+// installation.
+QString lockFileFor(const QString& lockDirectory, const QString& programFolder) {
+    const PlatformFiles::Identity folder = PlatformFiles::identityOf(programFolder);
+    if (folder.error != 0)
+        throw VbError::pathFileAccess();
+    return QDir(lockDirectory)
+        .filePath(QStringLiteral("tolvane-%1-%2.lock").arg(folder.device, 0, 16).arg(folder.inode, 0, 16));
 }
 
 struct Places {
     QString programDirectory;
     QString lockFile;
+    // In a shared installation, the folder of this user's own catalog; empty beside the program.
+    QString userCatalogDirectory;
 };
 
 int run(const std::function<Places()>& findPlaces) {
@@ -117,6 +113,8 @@ int run(const std::function<Places()>& findPlaces) {
         // The load's result is not looked at: start-up goes on whatever it found.
         data = std::make_shared<clsConsoleData>();
         data->DataTypes().setDataFilePath(directory);
+        if (!places.userCatalogDirectory.isEmpty())
+            data->DataTypes().setOwnCopy(places.userCatalogDirectory + QStringLiteral("/datatype.dat"));
         // A save killed before its rename leaves a full copy of the catalog beside it; the lock
         // says no save of this user runs on it now.
         ProfileFile::removeSaveLeftovers(data->DataTypes().DataFileName());
@@ -156,25 +154,31 @@ QString programDirectory(const QByteArray& executablePath) {
 }
 
 QString lockFilePath(const QString& lockDirectory, const QString& programDirectory) {
-    return lockFileFor(lockDirectory, folderKey(programDirectory));
+    return lockFileFor(lockDirectory, programDirectory);
+}
+
+QString userCatalogDirectory(const QString& programDirectory) {
+    return PlatformFiles::isSharedInstallation(programDirectory) ? PlatformFiles::userCatalogDirectory()
+                                                                 : QString();
 }
 
 int Main() {
     return run([] {
-        const QByteArray executable = PlatformFiles::executablePath();
-        const QString directory = programDirectory(executable);
-        const QString lockDirectory =
-            PlatformFiles::privateDirectory(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()));
-        if (lockDirectory.isEmpty())
-            throw VbError::pathFileAccess();
-        // Keyed by the folder's own bytes, as folderKey gives them for a folder named in text.
-        const QByteArray folder = executable.left(std::max<qsizetype>(executable.lastIndexOf('/'), 1));
-        return Places{directory, lockFileFor(lockDirectory, folder)};
+        const QString directory = programDirectory(PlatformFiles::executablePath());
+        const PlatformFiles::OwnDirectory lockDirectory = PlatformFiles::makeLockDirectory();
+        if (!lockDirectory.taken())
+            throw VbError(
+                VbError::pathFileAccess().number(),
+                VbError::pathFileAccess().description() + QStringLiteral("\r\n") +
+                    PlatformFiles::refusalText(QStringLiteral("ロック用のフォルダ"), lockDirectory));
+        return Places{directory, lockFileFor(lockDirectory.path, directory), userCatalogDirectory(directory)};
     });
 }
 
-int Main(const QString& programDirectory, const QString& lockDirectory) {
-    return run([&] { return Places{programDirectory, lockFilePath(lockDirectory, programDirectory)}; });
+int Main(const QString& programDirectory, const QString& lockDirectory, const QString& userCatalogDirectory) {
+    return run([&] {
+        return Places{programDirectory, lockFilePath(lockDirectory, programDirectory), userCatalogDirectory};
+    });
 }
 
 } // namespace basMain

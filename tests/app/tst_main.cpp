@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -88,7 +89,12 @@ public:
                 QFile::copy(QStringLiteral(TOLVANE_PROGRAM), copy) &&
                 QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         path = copy;
+        // A folder made now may have the inode of one an earlier test killed its program in.
+        QFile::remove(lockPath());
     }
+    ~Program() { QFile::remove(lockPath()); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     std::unique_ptr<QProcess> start(const QStringList& arguments = {},
                                     const QString& platform = u"offscreen"_s) const {
@@ -103,8 +109,12 @@ public:
     }
 
     QString lockPath() const {
-        return basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
-                                     QFileInfo(programDir.path()).canonicalFilePath());
+        try {
+            return basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
+                                         programDir.path());
+        } catch (const VbError&) {
+            return QString(); // no folder, so no lock either
+        }
     }
 
     // The process id written into the lock, 0 when there is none.
@@ -129,9 +139,83 @@ void stop(QProcess& process) {
 
 constexpr std::uint32_t Nobody = 65534;
 
-// Whether this test may start programs as the unprivileged user.
-bool canStartAsNobody() {
-    return PlatformFiles::currentUserId() == 0 && QFileInfo::exists(u"/usr/bin/setpriv"_s);
+// Whether this test may start programs as another user: root, setpriv, and mount namespaces in
+// which that user is given a home of their own.
+bool canStartAsOtherUser() {
+    static const bool can =
+        PlatformFiles::currentUserId() == 0 && QFileInfo::exists(u"/usr/bin/setpriv"_s) &&
+        QProcess::execute(u"/usr/bin/unshare"_s, {u"--mount"_s, u"--"_s, u"/bin/true"_s}) == 0;
+    return can;
+}
+constexpr const char* OtherUserSkip = "starting a program as another user needs root, setpriv and unshare";
+
+// Another user of this machine with a home directory of their own, as the program learns it from
+// the password database: each start binds a copy of /etc/passwd that gives the user a fresh home
+// over /etc/passwd, in a mount namespace of that start alone, so nothing of the machine changes.
+// Nobody's home does not exist; a user id of the test's own is a user the machine has never had.
+class OtherUser {
+public:
+    explicit OtherUser(std::uint32_t user) : uid(user) {
+        home = homeParent.filePath(u"home"_s);
+        passwd = homeParent.filePath(u"passwd"_s);
+        QFile system(u"/etc/passwd"_s);
+        if (!homeParent.isValid() || !system.open(QIODevice::ReadOnly))
+            return;
+        QByteArray entries;
+        const QByteArray prefix = QByteArray::number(user);
+        for (const QByteArray& line : system.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(':');
+            if (line.isEmpty() || (fields.size() >= 3 && fields[2] == prefix))
+                continue;
+            entries += line + '\n';
+        }
+        entries += "tolvane-test:x:" + prefix + ':' + prefix + "::" + QFile::encodeName(home) + ":/bin/sh\n";
+        QFile copy(passwd);
+        ready = QDir().mkdir(home) && ::chown(QFile::encodeName(home).constData(), user, user) == 0 &&
+                ::chmod(QFile::encodeName(home).constData(), 0700) == 0 &&
+                ::chmod(QFile::encodeName(homeParent.path()).constData(), 0755) == 0 &&
+                copy.open(QIODevice::WriteOnly) && copy.write(entries) == entries.size();
+    }
+
+    // The command line that runs program with arguments as this user.
+    QStringList command(const QString& program, const QStringList& arguments = {}) const {
+        return QStringList{u"--mount"_s,
+                           u"--"_s,
+                           u"/bin/sh"_s,
+                           u"-c"_s,
+                           u"mount --bind \"$1\" /etc/passwd && user=$2 && shift 2 && "
+                           "exec setpriv --reuid=$user --regid=$user --clear-groups -- \"$@\""_s,
+                           u"sh"_s,
+                           passwd,
+                           QString::number(uid),
+                           program} +
+               arguments;
+    }
+    static QString launcher() { return u"/usr/bin/unshare"_s; }
+
+    // The lock of an installation in this user's lock directory.
+    QString lockPath(const QString& programDirectory) const {
+        return basMain::lockFilePath(home + u"/.local/state/tolvane"_s, programDirectory);
+    }
+    qint64 lockHolder(const QString& programDirectory) const {
+        QLockFile lock(lockPath(programDirectory));
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        return lock.getLockInfo(&pid, &host, &application) ? pid : 0;
+    }
+
+    std::uint32_t uid;
+    QTemporaryDir homeParent;
+    QString home;
+    QString passwd;
+    bool ready = false;
+};
+
+// A user id for a test of its own, never one of the machine's, so that names it puts in the shared
+// temporary directory meet no other test.
+std::uint32_t unusedUserId() {
+    return 200000 + static_cast<std::uint32_t>(QCoreApplication::applicationPid() % 100000);
 }
 
 // One start of a program on Qt's minimal platform, its windows dumped as images into a working
@@ -153,9 +237,9 @@ struct Start {
 };
 
 // Starts program with the environment changed as given (a null value removes the variable),
-// as the unprivileged user when asNobody is set.
+// as the other user when one is given.
 Start startProgram(const QString& program, const QString& directory, const QMap<QString, QString>& changes,
-                   bool asNobody = false) {
+                   const OtherUser* user = nullptr) {
     Start start{std::make_unique<QProcess>(), directory};
     QDir().mkpath(directory);
     QFile::setPermissions(directory, QFileDevice::Permissions(0x7777));
@@ -170,9 +254,8 @@ Start startProgram(const QString& program, const QString& directory, const QMap<
     }
     start.process->setProcessEnvironment(environment);
     start.process->setWorkingDirectory(directory);
-    if (asNobody)
-        start.process->start(u"/usr/bin/setpriv"_s, {u"--reuid=%1"_s.arg(Nobody), u"--regid=%1"_s.arg(Nobody),
-                                                     u"--clear-groups"_s, u"--"_s, program});
+    if (user)
+        start.process->start(OtherUser::launcher(), user->command(program));
     else
         start.process->start(program, {});
     start.process->waitForStarted();
@@ -220,6 +303,10 @@ private slots:
     void oneInstancePerUserWhateverTheEnvironment();
     void otherUsersNeitherBlockNorAreBlocked_data();
     void otherUsersNeitherBlockNorAreBlocked();
+    void namesTakenInTheTemporaryDirectoryChangeNothing_data();
+    void namesTakenInTheTemporaryDirectoryChangeNothing();
+    void bindMountedFolderRefusesTheSecondInstance();
+    void unheldLockOfALiveProcessIsNotTakenOver();
 };
 
 void tst_main::startsOnWhateverTheDataFileHolds_data() {
@@ -592,11 +679,13 @@ void tst_main::otherUsersNeitherBlockNorAreBlocked_data() {
 
 void tst_main::otherUsersNeitherBlockNorAreBlocked() {
     QFETCH(bool, nobodyFirst);
-    if (!canStartAsNobody())
-        QSKIP("starting a program as another user needs root and setpriv");
+    if (!canStartAsOtherUser())
+        QSKIP(OtherUserSkip);
     Program program;
     QVERIFY(program.ready);
     QVERIFY(shareWithAll(program.programDir.path(), program.path));
+    const OtherUser nobody(Nobody);
+    QVERIFY(nobody.ready);
     QTemporaryDir work;
     // A damaged environment that both share: no usable runtime directory, and a temporary directory
     // where everyone may put files.
@@ -607,16 +696,139 @@ void tst_main::otherUsersNeitherBlockNorAreBlocked() {
         QVERIFY(writeFile(shared.filePath(name), "x"));
     const QMap<QString, QString> environment{{u"XDG_RUNTIME_DIR"_s, shared.filePath(u"not-a-directory"_s)},
                                              {u"TMPDIR"_s, shared.path()}};
+    // Each start has taken its own lock: an error box would also show a window.
+    const auto holds = [&](const Start& start, bool asNobody) {
+        const qint64 holder = asNobody ? nobody.lockHolder(program.programDir.path()) : program.lockHolder();
+        return start.runs() && holder == start.process->processId();
+    };
 
-    const Start one = startProgram(program.path, work.filePath(u"one"_s), environment, nobodyFirst);
+    const Start one =
+        startProgram(program.path, work.filePath(u"one"_s), environment, nobodyFirst ? &nobody : nullptr);
     const auto stopped = qScopeGuard([&] { stop(*one.process); });
-    QTRY_VERIFY_WITH_TIMEOUT(one.runs(), 20000);
-    const Start other = startProgram(program.path, work.filePath(u"other"_s), environment, !nobodyFirst);
+    QTRY_VERIFY_WITH_TIMEOUT(holds(one, nobodyFirst), 20000);
+    const Start other =
+        startProgram(program.path, work.filePath(u"other"_s), environment, nobodyFirst ? nullptr : &nobody);
     const auto stoppedToo = qScopeGuard([&] { stop(*other.process); });
 
-    QTRY_VERIFY_WITH_TIMEOUT(other.runs() || other.process->state() == QProcess::NotRunning, 20000);
-    QVERIFY2(other.runs(), "the other user's start was refused");
-    QVERIFY(one.runs());
+    QTRY_VERIFY_WITH_TIMEOUT(holds(other, !nobodyFirst) || other.process->state() == QProcess::NotRunning,
+                             20000);
+    QVERIFY2(holds(other, !nobodyFirst), "the other user's start was refused");
+    QVERIFY(holds(one, nobodyFirst));
+}
+
+void tst_main::namesTakenInTheTemporaryDirectoryChangeNothing_data() {
+    QTest::addColumn<QString>("command");
+    // Run by the other user; $1 is the name the lock once fell back to.
+    QTest::newRow("directory anyone may write") << u"mkdir -m 777 \"$1\""_s;
+    QTest::newRow("directory of the other user's") << u"mkdir -m 700 \"$1\""_s;
+    QTest::newRow("file") << u"echo x > \"$1\""_s;
+    QTest::newRow("FIFO") << u"mkfifo \"$1\""_s;
+    QTest::newRow("link to the other user's folder")
+        << u"mkdir -m 700 \"$1.real\" && ln -s \"$1.real\" \"$1\""_s;
+    QTest::newRow("link to nowhere") << u"ln -s /nonexistent/tolvane \"$1\""_s;
+}
+
+// Another local user can put any name into the shared temporary directory first; the lock lives in
+// the owner's home, so the owner's start meets none of it.
+void tst_main::namesTakenInTheTemporaryDirectoryChangeNothing() {
+    QFETCH(QString, command);
+    if (!canStartAsOtherUser())
+        QSKIP(OtherUserSkip);
+    Program program;
+    QVERIFY(program.ready);
+    QVERIFY(shareWithAll(program.programDir.path(), program.path));
+    const OtherUser owner(unusedUserId());
+    QVERIFY(owner.ready);
+    const QString taken = u"/tmp/tolvane-%1"_s.arg(owner.uid);
+    const auto removed = qScopeGuard([&] {
+        QProcess::execute(u"rm"_s, {u"-rf"_s, taken, taken + u".real"_s});
+    });
+    QCOMPARE(QProcess::execute(u"/usr/bin/setpriv"_s,
+                               {u"--reuid=%1"_s.arg(Nobody), u"--regid=%1"_s.arg(Nobody), u"--clear-groups"_s,
+                                u"/bin/sh"_s, u"-c"_s, command, u"sh"_s, taken}),
+             0);
+    const PlatformFiles::Status before = PlatformFiles::statusOf(taken, false);
+    QVERIFY(before.kind != PlatformFiles::Kind::Missing);
+    QTemporaryDir work;
+
+    const Start start =
+        startProgram(program.path, work.filePath(u"owner"_s), {{u"XDG_RUNTIME_DIR"_s, QString()}}, &owner);
+    const auto stopped = qScopeGuard([&] { stop(*start.process); });
+
+    QTRY_VERIFY_WITH_TIMEOUT(owner.lockHolder(program.programDir.path()) == start.process->processId() ||
+                                 start.process->state() == QProcess::NotRunning,
+                             20000);
+    QCOMPARE(owner.lockHolder(program.programDir.path()), start.process->processId());
+    QTRY_VERIFY_WITH_TIMEOUT(start.runs(), 20000);
+    // The lock's folder is the owner's alone; the name in /tmp is as the other user left it.
+    const PlatformFiles::Status folder =
+        PlatformFiles::statusOf(owner.home + u"/.local/state/tolvane"_s, false);
+    QCOMPARE(folder.kind, PlatformFiles::Kind::Directory);
+    QCOMPARE(folder.owner, owner.uid);
+    QCOMPARE(folder.mode, 0700u);
+    QCOMPARE(PlatformFiles::statusOf(taken, false).kind, before.kind);
+    QCOMPARE(PlatformFiles::statusOf(taken, false).owner, Nobody);
+}
+
+void tst_main::bindMountedFolderRefusesTheSecondInstance() {
+    if (!canStartAsOtherUser())
+        QSKIP("a bind mount needs root and unshare");
+    Program program;
+    QVERIFY(program.ready);
+    QTemporaryDir mountPoint;
+    const auto first = program.start();
+    const auto stopped = qScopeGuard([&] { stop(*first); });
+    QTRY_COMPARE_WITH_TIMEOUT(program.lockHolder(), first->processId(), 20000);
+
+    // The same folder under another path, in a mount namespace of the second start alone.
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, program.runtimeDir.path());
+    second.setProcessEnvironment(environment);
+    second.start(u"/usr/bin/unshare"_s, {u"--mount"_s, u"--"_s, u"/bin/sh"_s, u"-c"_s,
+                                         u"mount --bind \"$1\" \"$2\" && exec \"$2/tolvane\""_s, u"sh"_s,
+                                         program.programDir.path(), mountPoint.path()});
+    QVERIFY(second.waitForFinished(20000));
+
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardError(), QByteArray());
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(program.lockHolder(), first->processId());
+}
+
+// A lock file that names a live process of the program's name but that no one holds, as on a file
+// system without native locks, is not taken over, however old it is.
+void tst_main::unheldLockOfALiveProcessIsNotTakenOver() {
+    Program program;
+    QVERIFY(program.ready);
+    QTemporaryDir elsewhere;
+    const QString lookalike = elsewhere.filePath(u"tolvane"_s);
+    QVERIFY(QFile::copy(u"/bin/sleep"_s, lookalike));
+    QProcess live;
+    live.start(lookalike, {u"60"_s});
+    QVERIFY(live.waitForStarted());
+    const auto stoppedLive = qScopeGuard([&] { stop(live); });
+    const QByteArray contents = QByteArray::number(live.processId()) + "\ntolvane\n" +
+                                QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() +
+                                '\n' + QSysInfo::bootUniqueId() + '\n';
+    QVERIFY(QDir().mkpath(QFileInfo(program.lockPath()).path()));
+    QVERIFY(writeFile(program.lockPath(), contents));
+    QFile lock(program.lockPath());
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+    lock.close();
+    QCOMPARE(program.lockHolder(), live.processId());
+
+    const auto start = program.start();
+    QVERIFY(start->waitForFinished(20000));
+
+    QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(start->exitCode(), 0);
+    QCOMPARE(start->readAllStandardError(), QByteArray());
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    QCOMPARE(lock.readAll(), contents);
 }
 
 QTEST_MAIN(tst_main)
