@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -16,6 +17,9 @@ class TestPlatformFiles : public QObject {
 private slots:
     void privateDirectory_data();
     void privateDirectory();
+    void userCatalogDirectory_data();
+    void userCatalogDirectory();
+    void sharedInstallationIsAFolderOfAnotherUser();
 };
 
 void TestPlatformFiles::privateDirectory_data() {
@@ -62,6 +66,49 @@ void TestPlatformFiles::privateDirectory() {
         QCOMPARE(int(info.st_mode & 07777), 0700);
         QCOMPARE(info.st_uid, ::geteuid());
     }
+}
+
+void TestPlatformFiles::userCatalogDirectory_data() {
+    QTest::addColumn<QByteArray>("setting"); // null: not set
+    QTest::addColumn<QString>("folder");     // "~" is the home from the password database
+    QTest::newRow("not set") << QByteArray() << u"~/.config/tolvane"_s;
+    QTest::newRow("empty") << QByteArray("") << u"~/.config/tolvane"_s;
+    QTest::newRow("absolute") << QByteArray("/srv/settings") << u"/srv/settings/tolvane"_s;
+    QTest::newRow("relative: ignored") << QByteArray("settings") << u"~/.config/tolvane"_s;
+}
+
+void TestPlatformFiles::userCatalogDirectory() {
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, folder);
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const auto restored = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("XDG_CONFIG_HOME", saved);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    });
+    // $HOME is not where the home is.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", "/nonexistent/elsewhere");
+    const auto homeBack = qScopeGuard([&] { qputenv("HOME", home); });
+    if (setting.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", setting);
+    const QString passwordHome = PlatformFiles::homeDirectoryOf(PlatformFiles::currentUserId());
+    QVERIFY(!passwordHome.isEmpty());
+
+    QCOMPARE(PlatformFiles::userCatalogDirectory(), QString(folder).replace(u"~"_s, passwordHome));
+}
+
+void TestPlatformFiles::sharedInstallationIsAFolderOfAnotherUser() {
+    QTemporaryDir folder;
+    QVERIFY(!PlatformFiles::isSharedInstallation(folder.path()));
+    if (::chown(QFile::encodeName(folder.path()).constData(), 65534, 65534) != 0)
+        QSKIP("only root can give a folder to another user");
+    QVERIFY(PlatformFiles::isSharedInstallation(folder.path()));
+    QVERIFY(PlatformFiles::isSharedInstallation(folder.path() + u"/"_s));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformFiles)
