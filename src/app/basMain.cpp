@@ -1,5 +1,7 @@
 #include "basMain.h"
 
+#include "LaterStarts.h"
+
 #include "catalog/ProfileFile.h"
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
@@ -96,6 +98,7 @@ int run(const std::function<Places()>& findPlaces) {
     clsVersion version;
     std::shared_ptr<clsConsoleData> data;
     std::unique_ptr<frmMain> window;
+    std::unique_ptr<LaterStarts> laterStarts;
     bool refused = false;
 
     const bool started = guarded(QStringLiteral("Main"), false, [&] {
@@ -104,6 +107,7 @@ int run(const std::function<Places()>& findPlaces) {
         // Another instance runs: end at once, nothing read or created.
         if (!mfn_blnSingleInstance(*lock)) {
             refused = true;
+            LaterStarts::askToShow(LaterStarts::socketFor(places.lockFile));
             return false;
         }
         // The program's directory, with one trailing separator.
@@ -127,9 +131,11 @@ int run(const std::function<Places()>& findPlaces) {
         window = std::make_unique<frmMain>(data, version);
         data.reset();
         window->show();
+        laterStarts = std::make_unique<LaterStarts>(LaterStarts::socketFor(places.lockFile), window.get());
         return true;
     });
     if (!started) {
+        laterStarts.reset();
         data.reset();
         window.reset();
         return refused ? 0 : 1;
