@@ -1,7 +1,9 @@
 #include "app/basMain.h"
 #include "common/PlatformFiles.h"
 #include "common/VbError.h"
+#include "support/OtherUser.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +163,7 @@ private slots:
     void startWithoutDisplaySaysSoInOneLine_data();
     void startWithoutDisplaySaysSoInOneLine();
     void secondStartBringsTheRunningWindowToTheFront();
+    void sharedInstallationKeepsACatalogForEachUser();
 };
 
 void tst_desktop_start::optionsNeedNoDisplay_data() {
@@ -269,6 +272,100 @@ void tst_desktop_start::secondStartBringsTheRunningWindowToTheFront() {
     QTRY_COMPARE_WITH_TIMEOUT(x.focusedWindow(), window, 10000);
     QCOMPARE(running->state(), QProcess::Running);
     QCOMPARE(program.lockHolder(), running->processId());
+}
+
+namespace {
+QByteArray bytesOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// Installed as the package installs it: a folder of root's holding the program and a link to the
+// catalog in /etc. Another user adds a type by keyboard and saves; the type is in their own copy,
+// still there after a restart, and the shared catalog is untouched. The administrator's save still
+// writes the shared catalog.
+void tst_desktop_start::sharedInstallationKeepsACatalogForEachUser() {
+    const XServer x;
+    if (!x.ready())
+        QSKIP("needs Xvfb and xdotool (packages xvfb xdotool)");
+    if (!canStartAsOtherUser())
+        QSKIP(OtherUserSkip);
+    QTemporaryDir root;
+    QVERIFY(QFile::setPermissions(root.path(), QFileDevice::Permissions(0x7555)));
+    const QString programFolder = root.filePath(u"usr/lib/tolvane"_s);
+    const QString shared = root.filePath(u"etc/tolvane/datatype.dat"_s);
+    QVERIFY(QDir().mkpath(programFolder) && QDir().mkpath(QFileInfo(shared).path()));
+    const QString program = programFolder + u"/tolvane"_s;
+    QVERIFY(QFile::copy(QStringLiteral(TOLVANE_PROGRAM), program));
+    QVERIFY(QFile::setPermissions(program, QFileDevice::Permissions(0x7555)));
+    const QByteArray starter =
+        "[Parameter]\r\nParameter=vNewValue\r\n[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n";
+    {
+        QFile file(shared);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(starter) == starter.size());
+    }
+    QVERIFY(QFile::link(shared, programFolder + u"/datatype.dat"_s));
+    const OtherUser user(unusedUserId());
+    QVERIFY(user.ready);
+    const QString copy = user.home + u"/.config/tolvane/datatype.dat"_s;
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, x.display);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.remove(u"XDG_CONFIG_HOME"_s);
+    // One run: start, switch to the data type page, add the types given, save with Alt+S once the
+    // file shows what is expected, close from the menu.
+    const auto session = [&](const OtherUser* as, const QStringList& types, const QString& file,
+                             const QByteArray& expected) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        if (as)
+            process.start(OtherUser::launcher(), as->command(program));
+        else
+            process.start(program, {});
+        const auto stopped = qScopeGuard([&] { stop(process); });
+        if (!process.waitForStarted() ||
+            !QTest::qWaitFor([&] { return !x.windowOf(process.processId()).isEmpty(); }, 20000))
+            return false;
+        const QString window = x.windowOf(process.processId());
+        x.xdotool({u"windowfocus"_s, u"--sync"_s, window});
+        x.xdotool({u"key"_s, u"ctrl+Tab"_s});
+        for (const QString& type : types) {
+            x.xdotool({u"type"_s, type.section(u'/', 0, 0)});
+            x.xdotool({u"key"_s, u"Tab"_s});
+            x.xdotool({u"type"_s, type.section(u'/', 1, 1)});
+            x.xdotool({u"key"_s, u"alt+e"_s});
+        }
+        const QDateTime before = QFileInfo(file).lastModified();
+        x.xdotool({u"key"_s, u"alt+s"_s});
+        if (!QTest::qWaitFor(
+                [&] { return QFileInfo(file).lastModified() != before && bytesOf(file).contains(expected); },
+                20000))
+            return false;
+        x.xdotool({u"key"_s, u"alt+f"_s, u"x"_s});
+        return process.waitForFinished(20000) && process.exitCode() == 0;
+    };
+
+    QVERIFY2(session(&user, {u"Worksheet/wks"_s}, copy, "Type=Worksheet"), "the user's save");
+    QCOMPARE(bytesOf(shared), starter);
+    const PlatformFiles::Status made = PlatformFiles::statusOf(copy, false);
+    QCOMPARE(made.kind, PlatformFiles::Kind::Regular);
+    QCOMPARE(made.owner, user.uid);
+    QCOMPARE(made.mode, 0600u);
+    QCOMPARE(PlatformFiles::statusOf(QFileInfo(copy).path(), false).mode, 0700u);
+
+    // Restarted, the page shows the user's copy: a save with nothing added keeps the type.
+    QVERIFY2(session(&user, {}, copy, "Type=String\r\nPrefix=str\r\nIsObject=0\r\n[1]\r\nType=Worksheet"),
+             "the user's second save");
+    QCOMPARE(bytesOf(shared), starter);
+
+    // The administrator owns the folder and saves the shared catalog, through the link.
+    const QByteArray usersCopy = bytesOf(copy);
+    QVERIFY2(session(nullptr, {u"Range/rng"_s}, shared, "Type=Range"), "the administrator's save");
+    QVERIFY(QFileInfo(programFolder + u"/datatype.dat"_s).isSymLink());
+    QVERIFY(!bytesOf(shared).contains("Worksheet"));
+    QCOMPARE(bytesOf(copy), usersCopy);
 }
 
 QTEST_GUILESS_MAIN(tst_desktop_start)

@@ -4,6 +4,7 @@
 #include "data/clsConsoleData.h"
 #include "pages/property/PropertyPage.h"
 #include "shell/frmMain.h"
+#include "support/OtherUser.h"
 #include "support/Recorders.h"
 
 #include <QApplication>
@@ -137,86 +138,6 @@ void stop(QProcess& process) {
     process.waitForFinished();
 }
 
-constexpr std::uint32_t Nobody = 65534;
-
-// Whether this test may start programs as another user: root, setpriv, and mount namespaces in
-// which that user is given a home of their own.
-bool canStartAsOtherUser() {
-    static const bool can =
-        PlatformFiles::currentUserId() == 0 && QFileInfo::exists(u"/usr/bin/setpriv"_s) &&
-        QProcess::execute(u"/usr/bin/unshare"_s, {u"--mount"_s, u"--"_s, u"/bin/true"_s}) == 0;
-    return can;
-}
-constexpr const char* OtherUserSkip = "starting a program as another user needs root, setpriv and unshare";
-
-// Another user of this machine with a home directory of their own, as the program learns it from
-// the password database: each start binds a copy of /etc/passwd that gives the user a fresh home
-// over /etc/passwd, in a mount namespace of that start alone, so nothing of the machine changes.
-// Nobody's home does not exist; a user id of the test's own is a user the machine has never had.
-class OtherUser {
-public:
-    explicit OtherUser(std::uint32_t user) : uid(user) {
-        home = homeParent.filePath(u"home"_s);
-        passwd = homeParent.filePath(u"passwd"_s);
-        QFile system(u"/etc/passwd"_s);
-        if (!homeParent.isValid() || !system.open(QIODevice::ReadOnly))
-            return;
-        QByteArray entries;
-        const QByteArray prefix = QByteArray::number(user);
-        for (const QByteArray& line : system.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.split(':');
-            if (line.isEmpty() || (fields.size() >= 3 && fields[2] == prefix))
-                continue;
-            entries += line + '\n';
-        }
-        entries += "tolvane-test:x:" + prefix + ':' + prefix + "::" + QFile::encodeName(home) + ":/bin/sh\n";
-        QFile copy(passwd);
-        ready = QDir().mkdir(home) && ::chown(QFile::encodeName(home).constData(), user, user) == 0 &&
-                ::chmod(QFile::encodeName(home).constData(), 0700) == 0 &&
-                ::chmod(QFile::encodeName(homeParent.path()).constData(), 0755) == 0 &&
-                copy.open(QIODevice::WriteOnly) && copy.write(entries) == entries.size();
-    }
-
-    // The command line that runs program with arguments as this user.
-    QStringList command(const QString& program, const QStringList& arguments = {}) const {
-        return QStringList{u"--mount"_s,
-                           u"--"_s,
-                           u"/bin/sh"_s,
-                           u"-c"_s,
-                           u"mount --bind \"$1\" /etc/passwd && user=$2 && shift 2 && "
-                           "exec setpriv --reuid=$user --regid=$user --clear-groups -- \"$@\""_s,
-                           u"sh"_s,
-                           passwd,
-                           QString::number(uid),
-                           program} +
-               arguments;
-    }
-    static QString launcher() { return u"/usr/bin/unshare"_s; }
-
-    // The lock of an installation in this user's lock directory.
-    QString lockPath(const QString& programDirectory) const {
-        return basMain::lockFilePath(home + u"/.local/state/tolvane"_s, programDirectory);
-    }
-    qint64 lockHolder(const QString& programDirectory) const {
-        QLockFile lock(lockPath(programDirectory));
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        return lock.getLockInfo(&pid, &host, &application) ? pid : 0;
-    }
-
-    std::uint32_t uid;
-    QTemporaryDir homeParent;
-    QString home;
-    QString passwd;
-    bool ready = false;
-};
-
-// A user id for a test of its own, never one of the machine's, so that names it puts in the shared
-// temporary directory meet no other test.
-std::uint32_t unusedUserId() {
-    return 200000 + static_cast<std::uint32_t>(QCoreApplication::applicationPid() % 100000);
-}
 
 // One start of a program on Qt's minimal platform, its windows dumped as images into a working
 // directory of its own: what it shows is seen without asking the program anything.
