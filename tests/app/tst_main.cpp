@@ -138,7 +138,6 @@ void stop(QProcess& process) {
     process.waitForFinished();
 }
 
-
 // One start of a program on Qt's minimal platform, its windows dumped as images into a working
 // directory of its own: what it shows is seen without asking the program anything.
 struct Start {
