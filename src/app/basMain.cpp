@@ -104,7 +104,8 @@ int run(const std::function<Places()>& findPlaces) {
     const bool started = guarded(QStringLiteral("Main"), false, [&] {
         const Places places = findPlaces();
         lock.emplace(places.lockFile);
-        // Another instance runs: end at once, nothing read or created.
+        // Another instance runs: it is asked to bring its window to the front, and this start ends
+        // at once, nothing read or created.
         if (!mfn_blnSingleInstance(*lock)) {
             refused = true;
             LaterStarts::askToShow(LaterStarts::socketFor(places.lockFile));
