@@ -14,8 +14,9 @@ LaterStarts::LaterStarts(const QString& socketPath, QWidget* window)
     : m_server(new QLocalServer(this)), m_window(window) {
     // Only this user's instance of this installation holds the lock beside it: a socket left
     // there is of one that was killed.
+    // No socket options: the lock folder lets no one else in already, and Qt would make a
+    // temporary folder beside the socket for them, which a killed start leaves behind.
     QLocalServer::removeServer(socketPath);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* connection = m_server->nextPendingConnection()) {
             connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);

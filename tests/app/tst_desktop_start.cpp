@@ -36,7 +36,11 @@ struct Program {
                 QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::remove(lockPath());
     }
-    ~Program() { QFile::remove(lockPath()); }
+    ~Program() {
+        // What the test's killed instances leave in the user's own lock folder.
+        QFile::remove(lockPath());
+        QFile::remove(QString(lockPath()).replace(u".lock"_s, u".socket"_s));
+    }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 

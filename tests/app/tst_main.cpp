@@ -93,7 +93,11 @@ public:
         // A folder made now may have the inode of one an earlier test killed its program in.
         QFile::remove(lockPath());
     }
-    ~Program() { QFile::remove(lockPath()); }
+    ~Program() {
+        // What the test's killed instances leave in the user's own lock folder.
+        QFile::remove(lockPath());
+        QFile::remove(QString(lockPath()).replace(u".lock"_s, u".socket"_s));
+    }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
