@@ -75,8 +75,10 @@ you describe (its name, data type, private member variable, and which of the
 Let, Set and Get procedures you want) it writes the member declaration line
 and the property procedures, ready to copy into your own source.
 
-A second page edits the shared catalog of data types offered, kept in
-/etc/tolvane/datatype.dat. The program's texts are in Japanese.")
+A second page edits the catalog of data types offered. The administrator keeps
+the shared one in /etc/tolvane/datatype.dat, where every user starts; the
+saves of every other user go to their own ~/.config/tolvane/datatype.dat.
+The program's texts are in Japanese.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

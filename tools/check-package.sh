@@ -2,21 +2,23 @@
 # Builds the Debian package from a built tree and checks it as a Debian user meets it: its files,
 # Depends and configuration file, lintian's verdict, then installs it into this system with apt-get,
 # starts the installed program as an ordinary user and sees it read the shared catalog through the
-# link, checks the manual page, and removes it again: a removal keeps the administrator's catalog,
-# a purge leaves nothing behind.
+# link, then that user's own copy once they have one, checks the manual page and the command's
+# options, and removes it again: a removal keeps the administrator's catalog, a purge leaves
+# nothing behind.
 #
 #   tools/check-package.sh <build-dir>      (as root; the tolvane target built in <build-dir>)
 #
 # It changes the system: run it on a machine that is for testing, where Tolvane is not installed.
-# Needs cpack, dpkg-dev and file (to build the package), apt-get, man (man-db) and strace; lintian
-# where it is installable.
+# The ordinary user is one it adds for the run and removes again (useradd, userdel). Needs cpack,
+# dpkg-dev and file (to build the package), apt-get, man (man-db) and strace; lintian where it is
+# installable.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 build_dir=$(cd "${1:?usage: $0 <build-dir>}" && pwd -P)
 
 [ "$(id -u)" -eq 0 ] || { echo "check-package: run as root: it installs the package" >&2; exit 1; }
-for tool in cpack dpkg-deb dpkg-shlibdeps file apt-get man strace; do
+for tool in cpack dpkg-deb dpkg-shlibdeps file apt-get man strace useradd userdel; do
     command -v "$tool" >/dev/null || { echo "check-package: $tool is missing" >&2; exit 1; }
 done
 if dpkg-query -W -f='${db:Status-Status}' tolvane 2>/dev/null | grep -qv '^not-installed$'; then
@@ -31,9 +33,13 @@ catalog_link=/usr/lib/tolvane/datatype.dat
 catalog=/etc/tolvane/datatype.dat
 
 work=$(mktemp -d)
-# The program runs as nobody, who needs a runtime directory of its own outside $work.
-runtime=$(mktemp -d /tmp/tolvane-runtime.XXXXXX)
-chown nobody "$runtime"
+# The program runs as an ordinary user with a home of their own (the lock and their own catalog
+# live there), made for this run outside $work.
+user=tolvane-check-$$
+home=$(mktemp -d /tmp/tolvane-home.XXXXXX)
+useradd --no-create-home --home-dir "$home" --shell /usr/sbin/nologin --user-group "$user"
+chown "$user:$user" "$home"
+chmod 700 "$home"
 program_pid=
 installed=no
 cleanup() {
@@ -45,7 +51,8 @@ cleanup() {
     if [ "$installed" = yes ]; then
         apt-get purge -y tolvane >/dev/null 2>&1 || true
     fi
-    rm -rf "$work" "$runtime"
+    userdel "$user" >/dev/null 2>&1 || true
+    rm -rf "$work" "$home"
 }
 trap cleanup EXIT
 
@@ -122,14 +129,37 @@ echo "== the installed program reads the shared catalog through the link"
 # where the link led, however the program names the file.
 trace="$work/trace"
 opened_through_link() { grep -E "= [0-9]+<$catalog>\$" "$1" | head -n 1 | sed 's/^[0-9]* *//'; }
-QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" HOME="$runtime" \
-    strace -f -qq -y -e trace=open,openat -u nobody -o "$trace" /usr/bin/tolvane \
+QT_QPA_PLATFORM=offscreen strace -f -qq -y -e trace=open,openat -u "$user" -o "$trace" /usr/bin/tolvane \
     >"$work/stdout" 2>"$work/stderr" &
 check_traced_start "$trace" $! "$work/stderr" "$catalog" opened_through_link
 if [ -s "$work/stderr" ]; then
     echo "-- program's standard error:"
     cat "$work/stderr"
 fi
+[ ! -e "$home/.config/tolvane/datatype.dat" ] && pass "a start alone makes no copy of the catalog" ||
+    fail "a start made $home/.config/tolvane/datatype.dat"
+
+echo "== a user's own catalog is read in place of the shared one"
+own="$home/.config/tolvane/datatype.dat"
+install -d -m 700 -o "$user" -g "$user" "$home/.config" "$home/.config/tolvane"
+printf '[Parameter]\r\nParameter=vMine\r\n[0]\r\nType=Worksheet\r\nPrefix=wks\r\nIsObject=1\r\n' >"$own"
+chown "$user:$user" "$own"
+chmod 600 "$own"
+opened_own() { grep -E "= [0-9]+<$own>\$" "$1" | head -n 1 | sed 's/^[0-9]* *//'; }
+QT_QPA_PLATFORM=offscreen strace -f -qq -y -e trace=open,openat -u "$user" -o "$trace.own" /usr/bin/tolvane \
+    >"$work/stdout" 2>"$work/stderr" &
+check_traced_start "$trace.own" $! "$work/stderr" "$own" opened_own
+grep -qE "= [0-9]+<$catalog>\$" "$trace.own" && fail "the shared catalog was read as well" ||
+    pass "the shared catalog was not read"
+
+echo "== the command's options"
+[ "$(/usr/bin/tolvane --version)" = "tolvane $version" ] && pass "tolvane --version" || fail "tolvane --version"
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/tolvane --help) && grep -q 'man tolvane' <<<"$help" &&
+    grep -qF "$catalog_link" <<<"$help" && pass "tolvane --help without a display" || fail "tolvane --help: $help"
+status=0
+said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tolvane 2>&1 >/dev/null) || status=$?
+[ "$status" -eq 1 ] && [ "$(wc -l <<<"$said")" -eq 1 ] && pass "without a display: exit 1, one line: $said" ||
+    fail "without a display: exit $status: $said"
 
 echo "== the administrator's catalog survives a reinstall and a removal"
 printf '[9]\r\nType=Kept\r\n' >>"$catalog"

@@ -1,5 +1,7 @@
 #include "basMain.h"
 
+#include "LaterStarts.h"
+
 #include "catalog/ProfileFile.h"
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
@@ -12,14 +14,12 @@
 #include "shell/frmMain.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QTranslator>
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -70,25 +70,23 @@ void installToolkitTexts(QTranslator& translator) {
         QCoreApplication::installTranslator(&translator);
 }
 
-// The folder's bytes without a trailing separator, the root excepted: the key of its lock.
-QByteArray folderKey(const QString& directory) {
-    QByteArray bytes = QFile::encodeName(directory);
-    while (bytes.size() > 1 && bytes.endsWith('/'))
-        bytes.chop(1);
-    return bytes;
-}
-
 // One lock per installation: its folder holds the catalog that two instances would overwrite in
-// turn. A copy elsewhere, with a catalog of its own, may run beside it.
-QString lockFileFor(const QString& lockDirectory, const QByteArray& programFolder) {
-    const QByteArray key =
-        QCryptographicHash::hash(programFolder, QCryptographicHash::Sha256).toHex().left(16);
-    return QDir(lockDirectory).filePath(QStringLiteral("tolvane-%1.lock").arg(QString::fromLatin1(key)));
+// turn. A copy elsewhere, with a catalog of its own, may run beside it. Keyed by what the folder is,
+// not by how it was reached: a link, a bind mount or another spelling of the path is the same
+// installation.
+QString lockFileFor(const QString& lockDirectory, const QString& programFolder) {
+    const PlatformFiles::Identity folder = PlatformFiles::identityOf(programFolder);
+    if (folder.error != 0)
+        throw VbError::pathFileAccess();
+    return QDir(lockDirectory)
+        .filePath(QStringLiteral("tolvane-%1-%2.lock").arg(folder.device, 0, 16).arg(folder.inode, 0, 16));
 }
 
 struct Places {
     QString programDirectory;
     QString lockFile;
+    // In a shared installation, the folder of this user's own catalog; empty beside the program.
+    QString userCatalogDirectory;
 };
 
 int run(const std::function<Places()>& findPlaces) {
@@ -100,14 +98,17 @@ int run(const std::function<Places()>& findPlaces) {
     clsVersion version;
     std::shared_ptr<clsConsoleData> data;
     std::unique_ptr<frmMain> window;
+    std::unique_ptr<LaterStarts> laterStarts;
     bool refused = false;
 
     const bool started = guarded(QStringLiteral("Main"), false, [&] {
         const Places places = findPlaces();
         lock.emplace(places.lockFile);
-        // Another instance runs: end at once, nothing read or created.
+        // Another instance runs: it is asked to bring its window to the front, and this start ends
+        // at once, nothing read or created.
         if (!mfn_blnSingleInstance(*lock)) {
             refused = true;
+            LaterStarts::askToShow(LaterStarts::socketFor(places.lockFile));
             return false;
         }
         // The program's directory, with one trailing separator.
@@ -117,6 +118,8 @@ int run(const std::function<Places()>& findPlaces) {
         // The load's result is not looked at: start-up goes on whatever it found.
         data = std::make_shared<clsConsoleData>();
         data->DataTypes().setDataFilePath(directory);
+        if (!places.userCatalogDirectory.isEmpty())
+            data->DataTypes().setOwnCopy(places.userCatalogDirectory + QStringLiteral("/datatype.dat"));
         // A save killed before its rename leaves a full copy of the catalog beside it; the lock
         // says no save of this user runs on it now.
         ProfileFile::removeSaveLeftovers(data->DataTypes().DataFileName());
@@ -129,9 +132,11 @@ int run(const std::function<Places()>& findPlaces) {
         window = std::make_unique<frmMain>(data, version);
         data.reset();
         window->show();
+        laterStarts = std::make_unique<LaterStarts>(LaterStarts::socketFor(places.lockFile), window.get());
         return true;
     });
     if (!started) {
+        laterStarts.reset();
         data.reset();
         window.reset();
         return refused ? 0 : 1;
@@ -156,25 +161,31 @@ QString programDirectory(const QByteArray& executablePath) {
 }
 
 QString lockFilePath(const QString& lockDirectory, const QString& programDirectory) {
-    return lockFileFor(lockDirectory, folderKey(programDirectory));
+    return lockFileFor(lockDirectory, programDirectory);
+}
+
+QString userCatalogDirectory(const QString& programDirectory) {
+    return PlatformFiles::isSharedInstallation(programDirectory) ? PlatformFiles::userCatalogDirectory()
+                                                                 : QString();
 }
 
 int Main() {
     return run([] {
-        const QByteArray executable = PlatformFiles::executablePath();
-        const QString directory = programDirectory(executable);
-        const QString lockDirectory =
-            PlatformFiles::privateDirectory(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()));
-        if (lockDirectory.isEmpty())
-            throw VbError::pathFileAccess();
-        // Keyed by the folder's own bytes, as folderKey gives them for a folder named in text.
-        const QByteArray folder = executable.left(std::max<qsizetype>(executable.lastIndexOf('/'), 1));
-        return Places{directory, lockFileFor(lockDirectory, folder)};
+        const QString directory = programDirectory(PlatformFiles::executablePath());
+        const PlatformFiles::OwnDirectory lockDirectory = PlatformFiles::makeLockDirectory();
+        if (!lockDirectory.taken())
+            throw VbError(
+                VbError::pathFileAccess().number(),
+                VbError::pathFileAccess().description() + QStringLiteral("\r\n") +
+                    PlatformFiles::refusalText(QStringLiteral("ロック用のフォルダ"), lockDirectory));
+        return Places{directory, lockFileFor(lockDirectory.path, directory), userCatalogDirectory(directory)};
     });
 }
 
-int Main(const QString& programDirectory, const QString& lockDirectory) {
-    return run([&] { return Places{programDirectory, lockFilePath(lockDirectory, programDirectory)}; });
+int Main(const QString& programDirectory, const QString& lockDirectory, const QString& userCatalogDirectory) {
+    return run([&] {
+        return Places{programDirectory, lockFilePath(lockDirectory, programDirectory), userCatalogDirectory};
+    });
 }
 
 } // namespace basMain

@@ -14,8 +14,12 @@ namespace basMain {
 QString programDirectory(const QByteArray& executablePath);
 
 // The single-instance lock of the program installed in programDirectory, inside the lock directory:
-// one instance per user and installation.
+// one instance per user and installation, keyed by the folder's device and inode.
 QString lockFilePath(const QString& lockDirectory, const QString& programDirectory);
+
+// Where this user's own catalog lives for the program in programDirectory: empty when the folder
+// is the user's (the catalog beside the program), else the user's configuration folder for it.
+QString userCatalogDirectory(const QString& programDirectory);
 
 // Start-up of the program itself: its own folder and this user's lock directory, created and
 // checked (owned by the user, no access for anyone else). A failure there is reported under
@@ -23,10 +27,12 @@ QString lockFilePath(const QString& lockDirectory, const QString& programDirecto
 int Main();
 
 // Start-up: ends at once, with no window and no message, while another instance holds the lock in
-// lockDirectory; otherwise builds the data root over "datatype.dat" in programDirectory, clears
-// what an interrupted save left there, loads it, creates the version probe and opens the main
-// window, and runs the window's events until it closes. Gives the process's exit code. Tests pass
-// temporary directories.
-int Main(const QString& programDirectory, const QString& lockDirectory);
+// lockDirectory; otherwise builds the data root over "datatype.dat" in programDirectory (read until
+// the user has a copy of their own in userCatalogDirectory, when that is given, which every save
+// writes), clears what an interrupted save left, loads it, creates the version probe and opens the
+// main window, and runs the window's events until it closes. Gives the process's exit code. Tests
+// pass temporary directories.
+int Main(const QString& programDirectory, const QString& lockDirectory,
+         const QString& userCatalogDirectory = QString());
 
 } // namespace basMain

@@ -3,6 +3,10 @@
 #include "ProfileFile.h"
 #include "common/BusyPointer.h"
 #include "common/Guard.h"
+#include "common/PlatformFiles.h"
+#include "common/VbError.h"
+
+#include <QFile>
 
 #include <QScopeGuard>
 #include <array>
@@ -234,6 +238,37 @@ void clsDataTypes::setDataFileName(const QString& fileName) {
     if (fileName != m_dataFileName)
         m_pending.reset();
     m_dataFileName = fileName;
+    m_sharedFileName.clear();
+}
+
+void clsDataTypes::setOwnCopy(const QString& fileName) {
+    const QString shared = m_dataFileName;
+    setDataFileName(fileName);
+    m_sharedFileName = shared;
+}
+
+QString clsDataTypes::sourceFileName() const {
+    // Not through links: a copy that is a broken link is the user's and is reported, not passed over.
+    if (m_sharedFileName.isEmpty() ||
+        PlatformFiles::statusOf(m_dataFileName, false).kind != PlatformFiles::Kind::Missing)
+        return m_dataFileName;
+    return m_sharedFileName;
+}
+
+void clsDataTypes::prepareOwnCopy() {
+    m_createdCopy.clear();
+    if (m_sharedFileName.isEmpty() || !m_pending)
+        return;
+    const qsizetype separator = m_dataFileName.lastIndexOf(u'/');
+    if (separator <= 0)
+        throw VbError::pathNotFound();
+    // Others may read a folder the user opened themselves, but never put a file into it.
+    const PlatformFiles::OwnDirectory folder = PlatformFiles::ownDirectory(
+        m_dataFileName.left(separator), PlatformFiles::Openness::ReadableByOthers);
+    if (!folder.taken())
+        throw VbError(VbError::pathFileAccess().number(),
+                      VbError::pathFileAccess().description() + QStringLiteral("\r\n") +
+                          PlatformFiles::refusalText(QStringLiteral("データファイルのフォルダ"), folder));
 }
 
 QString clsDataTypes::mfn_strGetIni(const QString& fileName, const QString& section, const QString& key,
@@ -265,7 +300,7 @@ clsDataTypes::PendingFile& clsDataTypes::pendingFile(const QString& fileName) {
     if (!m_pending) {
         auto pending = std::make_unique<PendingFile>();
         pending->fileName = fileName;
-        pending->document = ProfileFile::read(fileName);
+        pending->document = ProfileFile::read(fileName == m_dataFileName ? sourceFileName() : fileName);
         m_pending = std::move(pending);
     } else if (m_pending->fileName != fileName) {
         throw VbError::invalidCall();
@@ -309,7 +344,7 @@ bool clsDataTypes::LoadDataType() {
         // Until the load has taken the whole file, the catalog is less than the file.
         m_fileReadWhole = false;
         // Read before the catalog is emptied, so a file that cannot be read leaves it as it was.
-        const ProfileFile file = ProfileFile::read(m_dataFileName);
+        const ProfileFile file = ProfileFile::read(sourceFileName());
         m_loading = &file;
         const auto loaded = qScopeGuard([this] { m_loading = nullptr; });
 
@@ -405,5 +440,18 @@ bool clsDataTypes::KillDataFile() {
 
 bool clsDataTypes::commitDataFile() {
     const BusyPointer busy;
-    return guarded(QStringLiteral("clsDataTypes commitDataFile"), false, [this] { return commitPending(); });
+    return guarded(QStringLiteral("clsDataTypes commitDataFile"), false, [this] {
+        prepareOwnCopy();
+        const bool creating =
+            !m_sharedFileName.isEmpty() && m_pending &&
+            PlatformFiles::statusOf(m_dataFileName, false).kind == PlatformFiles::Kind::Missing;
+        if (!commitPending())
+            return false;
+        if (creating && PlatformFiles::statusOf(m_dataFileName, false).kind == PlatformFiles::Kind::Regular) {
+            // The user's own copy is theirs alone, whatever the umask.
+            QFile::setPermissions(m_dataFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            m_createdCopy = m_dataFileName;
+        }
+        return true;
+    });
 }

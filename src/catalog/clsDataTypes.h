@@ -43,6 +43,14 @@ public:
     void setDataFilePath(const QString& directory);
     const QString& DataFileName() const { return m_dataFileName; }
     void setDataFileName(const QString& fileName);
+    // A shared installation: fileName, the user's own copy, becomes the file that saves write and
+    // that loads read once it exists; until then loads read the file named so far, the shared
+    // catalog, which is then never written. The copy's folder is made at the first save.
+    void setOwnCopy(const QString& fileName);
+    // The shared catalog behind the user's own copy; empty when there is no copy to keep.
+    const QString& SharedFileName() const { return m_sharedFileName; }
+    // After the save that made the user's own copy, until the next save starts: its name.
+    const QString& CreatedCopy() const { return m_createdCopy; }
 
     // Writes never touch the file at once. KillDataFile starts an empty new content, WriteParameter
     // and WriteDataType add to it (starting from the file as it is if nothing was started), and
@@ -100,6 +108,11 @@ private:
     mutable std::vector<std::int32_t> m_nextOfName;
     QString m_parameter;
     QString m_dataFileName;
+    QString m_sharedFileName;
+    QString m_createdCopy;
+    // The file a load reads: the user's own copy once it exists, else the shared catalog.
+    QString sourceFileName() const;
+    void prepareOwnCopy();
     std::unique_ptr<PendingFile> m_pending;
     bool m_fileReadWhole = true;
     QString m_keptBackup;

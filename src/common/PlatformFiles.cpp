@@ -3,8 +3,10 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace PlatformFiles {
 
@@ -97,24 +99,146 @@ std::uint32_t currentUserId() {
     return ::geteuid();
 }
 
-bool isPrivateDirectory(const QString& path) {
+QString homeDirectoryOf(std::uint32_t user) {
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 4096);
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        const int error = ::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (std::size_t(1) << 20)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found || !found->pw_dir || found->pw_dir[0] != '/')
+            return QString();
+        const QByteArray home(found->pw_dir);
+        const QString name = QFile::decodeName(home);
+        // A home whose name is no valid text is still reached, through a handle.
+        return QFile::encodeName(name) == home ? name : directoryByHandle(home);
+    }
+}
+
+Identity identityOf(const QString& path) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    Identity identity;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        identity.error = errno;
+        return identity;
+    }
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    return identity;
+}
+
+namespace {
+
+OwnDirectory checkOwnDirectory(const QString& path, Openness openness) {
+    OwnDirectory checked;
+    checked.path = path;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        checked.refusal = Refusal::CannotCreate;
+        checked.error = errno;
+    } else if (!S_ISDIR(info.st_mode)) {
+        checked.refusal = Refusal::NotADirectory;
+    } else if (info.st_uid != ::geteuid()) {
+        checked.refusal = Refusal::OtherOwner;
+        checked.owner = info.st_uid;
+    } else if ((info.st_mode & (openness == Openness::Private ? 077 : 022)) != 0) {
+        checked.refusal = Refusal::OpenToOthers;
+        checked.mode = info.st_mode & 07777;
+    }
+    return checked;
+}
+
+} // namespace
+
+OwnDirectory ownDirectory(const QString& path, Openness openness) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno == ENOENT) {
+        // Missing parents are made as private as the folder itself; only the last one is checked,
+        // since whoever could change a parent owns the user's files already.
+        const qsizetype parent = path.lastIndexOf(u'/');
+        if (parent > 0) {
+            const OwnDirectory above = ownDirectory(path.left(parent), Openness::ReadableByOthers);
+            if (above.refusal == Refusal::CannotCreate) {
+                OwnDirectory refused = above;
+                refused.path = path;
+                return refused;
+            }
+        }
+        (void)::mkdir(name.constData(), 0700);
+    }
+    return checkOwnDirectory(path, openness);
+}
+
+QString refusalText(const QString& what, const OwnDirectory& refused) {
+    QString why;
+    switch (refused.refusal) {
+    case Refusal::None:
+        return QString();
+    case Refusal::NoHome:
+        return refused.path.isEmpty()
+                   ? QStringLiteral("%1を置くホームフォルダが、この利用者のパスワード情報にありません。")
+                         .arg(what)
+                   : QStringLiteral("%1を置くホームフォルダ %2 がありません。").arg(what, refused.path);
+    case Refusal::CannotCreate:
+        why = QStringLiteral("作成できません (%1)。").arg(qt_error_string(refused.error));
+        break;
+    case Refusal::NotADirectory:
+        why = QStringLiteral("フォルダではありません (ファイルかリンクです)。");
+        break;
+    case Refusal::OtherOwner:
+        why = QStringLiteral("他の利用者 (uid %1) のものです。").arg(refused.owner);
+        break;
+    case Refusal::OpenToOthers:
+        why = QStringLiteral("他の利用者も使えます (モード %1)。").arg(refused.mode, 4, 8, QLatin1Char('0'));
+        break;
+    }
+    return QStringLiteral("%1 %2 は使えません: %3").arg(what, refused.path, why);
+}
+
+bool isPrivateDirectory(const QString& path) {
+    return checkOwnDirectory(path, Openness::Private).taken();
 }
 
 QString privateDirectory(const QString& path) {
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    return isPrivateDirectory(path) ? path : QString();
+    return ownDirectory(path, Openness::Private).taken() ? path : QString();
 }
 
 QString lockDirectoryFor(std::uint32_t user) {
-    const QString runtime = QStringLiteral("/run/user/%1").arg(user);
-    if (user == ::geteuid() ? isPrivateDirectory(runtime) : QFile::exists(runtime))
-        return runtime;
-    return QStringLiteral("/tmp/tolvane-%1").arg(user);
+    // Not $XDG_STATE_HOME nor the runtime directory: two starts that saw different settings, or a
+    // session that came or went in between, would lock in two places and both run.
+    const QString home = homeDirectoryOf(user);
+    return home.isEmpty() ? QString() : home + QStringLiteral("/.local/state/tolvane");
+}
+
+OwnDirectory makeLockDirectory() {
+    const std::uint32_t user = ::geteuid();
+    const QString home = homeDirectoryOf(user);
+    // The home directory itself is never made here.
+    if (home.isEmpty() || statusOf(home, true).kind != Kind::Directory) {
+        OwnDirectory refused;
+        refused.path = home;
+        refused.refusal = Refusal::NoHome;
+        return refused;
+    }
+    return ownDirectory(lockDirectoryFor(user), Openness::Private);
+}
+
+bool isSharedInstallation(const QString& programDirectory) {
+    const Status folder = statusOf(programDirectory, true);
+    return folder.kind == Kind::Directory && folder.owner != ::geteuid();
+}
+
+QString userCatalogDirectory() {
+    const QByteArray configured = qgetenv("XDG_CONFIG_HOME");
+    // A relative setting is to be ignored, as the base directory rules say.
+    if (configured.startsWith('/'))
+        return QFile::decodeName(configured) + QStringLiteral("/tolvane");
+    const QString home = homeDirectoryOf(::geteuid());
+    return home.isEmpty() ? QString() : home + QStringLiteral("/.config/tolvane");
 }
 
 QByteArray executablePath() {

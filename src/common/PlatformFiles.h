@@ -40,17 +40,61 @@ void takeIdentity(int descriptor, const Status& original);
 
 std::uint32_t currentUserId();
 
-// A directory only the current user can create or remove: made with mode 0700 when missing, then
-// checked (a real directory, not a link, owned by the user, no access for group or others). Empty
-// when it is not such a directory.
+// The user's home directory as the password database gives it (not $HOME, which any caller can
+// set). Empty when the user has no entry.
+QString homeDirectoryOf(std::uint32_t user);
+
+// What a file or folder is, whatever path reaches it: one folder reached through a link, a bind
+// mount or another spelling has one identity. error is errno when the status could not be taken.
+struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    int error = 0;
+};
+Identity identityOf(const QString& path);
+
+// Why a folder of the user's was not taken.
+enum class Refusal { None, NoHome, CannotCreate, NotADirectory, OtherOwner, OpenToOthers };
+struct OwnDirectory {
+    QString path;
+    Refusal refusal = Refusal::None;
+    int error = 0;           // errno for CannotCreate
+    std::uint32_t owner = 0; // for OtherOwner
+    std::uint32_t mode = 0;  // for OpenToOthers
+    bool taken() const { return refusal == Refusal::None; }
+};
+// How much others may do in such a folder: nothing at all, or read but not create anything.
+enum class Openness { Private, ReadableByOthers };
+// A folder of the current user's: made with mode 0700 when missing (its missing parents too), then
+// checked: a real directory, not a link, owned by the user, and no access for group or others
+// beyond what openness allows.
+OwnDirectory ownDirectory(const QString& path, Openness openness);
+
+// The refusal in words, for a message: what (the folder's role, "ロック用のフォルダ") and path, then why.
+QString refusalText(const QString& what, const OwnDirectory& refused);
+
+// A directory only the current user can create or remove: ownDirectory with no access for others.
+// Empty when it is not such a directory.
 QString privateDirectory(const QString& path);
 // The same check without creating anything.
 bool isPrivateDirectory(const QString& path);
 
-// Where the instance locks of that user live: the user's runtime directory as the system makes it
-// (no one else can create it), else a directory named for the user in the shared temporary
-// directory, to be checked with privateDirectory. No environment setting moves it.
+// Where the instance locks of that user live: a private folder under the home directory from the
+// password database. One place whatever the session, the environment or the runtime directory
+// that a login manager may make or remove while an instance runs; empty when the user has no
+// home directory in the database. To be checked with ownDirectory.
 QString lockDirectoryFor(std::uint32_t user);
+// The current user's lock directory, made and checked; refused as NoHome (path: the home, possibly
+// empty) when the password database names no home directory that exists.
+OwnDirectory makeLockDirectory();
+
+// True when the program folder belongs to another user than the current one: a shared installation
+// (the package, an install by the administrator), where each user keeps a catalog of their own.
+bool isSharedInstallation(const QString& programDirectory);
+// The folder of the current user's own catalog for a shared installation: "tolvane" in
+// $XDG_CONFIG_HOME when that is an absolute path, else in ~/.config of the home directory from the
+// password database. Empty when there is neither.
+QString userCatalogDirectory();
 
 // The running executable's path as the system stores it, any bytes; empty when unknown.
 QByteArray executablePath();

@@ -4,6 +4,7 @@
 #include "data/clsConsoleData.h"
 #include "pages/property/PropertyPage.h"
 #include "shell/frmMain.h"
+#include "support/OtherUser.h"
 #include "support/Recorders.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -88,7 +90,16 @@ public:
                 QFile::copy(QStringLiteral(TOLVANE_PROGRAM), copy) &&
                 QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         path = copy;
+        // A folder made now may have the inode of one an earlier test killed its program in.
+        QFile::remove(lockPath());
     }
+    ~Program() {
+        // What the test's killed instances leave in the user's own lock folder.
+        QFile::remove(lockPath());
+        QFile::remove(QString(lockPath()).replace(u".lock"_s, u".socket"_s));
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
 
     std::unique_ptr<QProcess> start(const QStringList& arguments = {},
                                     const QString& platform = u"offscreen"_s) const {
@@ -103,8 +114,12 @@ public:
     }
 
     QString lockPath() const {
-        return basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
-                                     QFileInfo(programDir.path()).canonicalFilePath());
+        try {
+            return basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
+                                         programDir.path());
+        } catch (const VbError&) {
+            return QString(); // no folder, so no lock either
+        }
     }
 
     // The process id written into the lock, 0 when there is none.
@@ -127,13 +142,6 @@ void stop(QProcess& process) {
     process.waitForFinished();
 }
 
-constexpr std::uint32_t Nobody = 65534;
-
-// Whether this test may start programs as the unprivileged user.
-bool canStartAsNobody() {
-    return PlatformFiles::currentUserId() == 0 && QFileInfo::exists(u"/usr/bin/setpriv"_s);
-}
-
 // One start of a program on Qt's minimal platform, its windows dumped as images into a working
 // directory of its own: what it shows is seen without asking the program anything.
 struct Start {
@@ -153,9 +161,9 @@ struct Start {
 };
 
 // Starts program with the environment changed as given (a null value removes the variable),
-// as the unprivileged user when asNobody is set.
+// as the other user when one is given.
 Start startProgram(const QString& program, const QString& directory, const QMap<QString, QString>& changes,
-                   bool asNobody = false) {
+                   const OtherUser* user = nullptr) {
     Start start{std::make_unique<QProcess>(), directory};
     QDir().mkpath(directory);
     QFile::setPermissions(directory, QFileDevice::Permissions(0x7777));
@@ -170,9 +178,8 @@ Start startProgram(const QString& program, const QString& directory, const QMap<
     }
     start.process->setProcessEnvironment(environment);
     start.process->setWorkingDirectory(directory);
-    if (asNobody)
-        start.process->start(u"/usr/bin/setpriv"_s, {u"--reuid=%1"_s.arg(Nobody), u"--regid=%1"_s.arg(Nobody),
-                                                     u"--clear-groups"_s, u"--"_s, program});
+    if (user)
+        start.process->start(OtherUser::launcher(), user->command(program));
     else
         start.process->start(program, {});
     start.process->waitForStarted();
@@ -220,6 +227,10 @@ private slots:
     void oneInstancePerUserWhateverTheEnvironment();
     void otherUsersNeitherBlockNorAreBlocked_data();
     void otherUsersNeitherBlockNorAreBlocked();
+    void namesTakenInTheTemporaryDirectoryChangeNothing_data();
+    void namesTakenInTheTemporaryDirectoryChangeNothing();
+    void bindMountedFolderRefusesTheSecondInstance();
+    void unheldLockOfALiveProcessIsNotTakenOver();
 };
 
 void tst_main::startsOnWhateverTheDataFileHolds_data() {
@@ -592,11 +603,13 @@ void tst_main::otherUsersNeitherBlockNorAreBlocked_data() {
 
 void tst_main::otherUsersNeitherBlockNorAreBlocked() {
     QFETCH(bool, nobodyFirst);
-    if (!canStartAsNobody())
-        QSKIP("starting a program as another user needs root and setpriv");
+    if (!canStartAsOtherUser())
+        QSKIP(OtherUserSkip);
     Program program;
     QVERIFY(program.ready);
     QVERIFY(shareWithAll(program.programDir.path(), program.path));
+    const OtherUser nobody(Nobody);
+    QVERIFY(nobody.ready);
     QTemporaryDir work;
     // A damaged environment that both share: no usable runtime directory, and a temporary directory
     // where everyone may put files.
@@ -607,16 +620,139 @@ void tst_main::otherUsersNeitherBlockNorAreBlocked() {
         QVERIFY(writeFile(shared.filePath(name), "x"));
     const QMap<QString, QString> environment{{u"XDG_RUNTIME_DIR"_s, shared.filePath(u"not-a-directory"_s)},
                                              {u"TMPDIR"_s, shared.path()}};
+    // Each start has taken its own lock: an error box would also show a window.
+    const auto holds = [&](const Start& start, bool asNobody) {
+        const qint64 holder = asNobody ? nobody.lockHolder(program.programDir.path()) : program.lockHolder();
+        return start.runs() && holder == start.process->processId();
+    };
 
-    const Start one = startProgram(program.path, work.filePath(u"one"_s), environment, nobodyFirst);
+    const Start one =
+        startProgram(program.path, work.filePath(u"one"_s), environment, nobodyFirst ? &nobody : nullptr);
     const auto stopped = qScopeGuard([&] { stop(*one.process); });
-    QTRY_VERIFY_WITH_TIMEOUT(one.runs(), 20000);
-    const Start other = startProgram(program.path, work.filePath(u"other"_s), environment, !nobodyFirst);
+    QTRY_VERIFY_WITH_TIMEOUT(holds(one, nobodyFirst), 20000);
+    const Start other =
+        startProgram(program.path, work.filePath(u"other"_s), environment, nobodyFirst ? nullptr : &nobody);
     const auto stoppedToo = qScopeGuard([&] { stop(*other.process); });
 
-    QTRY_VERIFY_WITH_TIMEOUT(other.runs() || other.process->state() == QProcess::NotRunning, 20000);
-    QVERIFY2(other.runs(), "the other user's start was refused");
-    QVERIFY(one.runs());
+    QTRY_VERIFY_WITH_TIMEOUT(holds(other, !nobodyFirst) || other.process->state() == QProcess::NotRunning,
+                             20000);
+    QVERIFY2(holds(other, !nobodyFirst), "the other user's start was refused");
+    QVERIFY(holds(one, nobodyFirst));
+}
+
+void tst_main::namesTakenInTheTemporaryDirectoryChangeNothing_data() {
+    QTest::addColumn<QString>("command");
+    // Run by the other user; $1 is the name the lock once fell back to.
+    QTest::newRow("directory anyone may write") << u"mkdir -m 777 \"$1\""_s;
+    QTest::newRow("directory of the other user's") << u"mkdir -m 700 \"$1\""_s;
+    QTest::newRow("file") << u"echo x > \"$1\""_s;
+    QTest::newRow("FIFO") << u"mkfifo \"$1\""_s;
+    QTest::newRow("link to the other user's folder")
+        << u"mkdir -m 700 \"$1.real\" && ln -s \"$1.real\" \"$1\""_s;
+    QTest::newRow("link to nowhere") << u"ln -s /nonexistent/tolvane \"$1\""_s;
+}
+
+// Another local user can put any name into the shared temporary directory first; the lock lives in
+// the owner's home, so the owner's start meets none of it.
+void tst_main::namesTakenInTheTemporaryDirectoryChangeNothing() {
+    QFETCH(QString, command);
+    if (!canStartAsOtherUser())
+        QSKIP(OtherUserSkip);
+    Program program;
+    QVERIFY(program.ready);
+    QVERIFY(shareWithAll(program.programDir.path(), program.path));
+    const OtherUser owner(unusedUserId());
+    QVERIFY(owner.ready);
+    const QString taken = u"/tmp/tolvane-%1"_s.arg(owner.uid);
+    const auto removed = qScopeGuard([&] {
+        QProcess::execute(u"rm"_s, {u"-rf"_s, taken, taken + u".real"_s});
+    });
+    QCOMPARE(QProcess::execute(u"/usr/bin/setpriv"_s,
+                               {u"--reuid=%1"_s.arg(Nobody), u"--regid=%1"_s.arg(Nobody), u"--clear-groups"_s,
+                                u"/bin/sh"_s, u"-c"_s, command, u"sh"_s, taken}),
+             0);
+    const PlatformFiles::Status before = PlatformFiles::statusOf(taken, false);
+    QVERIFY(before.kind != PlatformFiles::Kind::Missing);
+    QTemporaryDir work;
+
+    const Start start =
+        startProgram(program.path, work.filePath(u"owner"_s), {{u"XDG_RUNTIME_DIR"_s, QString()}}, &owner);
+    const auto stopped = qScopeGuard([&] { stop(*start.process); });
+
+    QTRY_VERIFY_WITH_TIMEOUT(owner.lockHolder(program.programDir.path()) == start.process->processId() ||
+                                 start.process->state() == QProcess::NotRunning,
+                             20000);
+    QCOMPARE(owner.lockHolder(program.programDir.path()), start.process->processId());
+    QTRY_VERIFY_WITH_TIMEOUT(start.runs(), 20000);
+    // The lock's folder is the owner's alone; the name in /tmp is as the other user left it.
+    const PlatformFiles::Status folder =
+        PlatformFiles::statusOf(owner.home + u"/.local/state/tolvane"_s, false);
+    QCOMPARE(folder.kind, PlatformFiles::Kind::Directory);
+    QCOMPARE(folder.owner, owner.uid);
+    QCOMPARE(folder.mode, 0700u);
+    QCOMPARE(PlatformFiles::statusOf(taken, false).kind, before.kind);
+    QCOMPARE(PlatformFiles::statusOf(taken, false).owner, Nobody);
+}
+
+void tst_main::bindMountedFolderRefusesTheSecondInstance() {
+    if (!canStartAsOtherUser())
+        QSKIP("a bind mount needs root and unshare");
+    Program program;
+    QVERIFY(program.ready);
+    QTemporaryDir mountPoint;
+    const auto first = program.start();
+    const auto stopped = qScopeGuard([&] { stop(*first); });
+    QTRY_COMPARE_WITH_TIMEOUT(program.lockHolder(), first->processId(), 20000);
+
+    // The same folder under another path, in a mount namespace of the second start alone.
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"XDG_RUNTIME_DIR"_s, program.runtimeDir.path());
+    second.setProcessEnvironment(environment);
+    second.start(u"/usr/bin/unshare"_s, {u"--mount"_s, u"--"_s, u"/bin/sh"_s, u"-c"_s,
+                                         u"mount --bind \"$1\" \"$2\" && exec \"$2/tolvane\""_s, u"sh"_s,
+                                         program.programDir.path(), mountPoint.path()});
+    QVERIFY(second.waitForFinished(20000));
+
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardError(), QByteArray());
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(program.lockHolder(), first->processId());
+}
+
+// A lock file that names a live process of the program's name but that no one holds, as on a file
+// system without native locks, is not taken over, however old it is.
+void tst_main::unheldLockOfALiveProcessIsNotTakenOver() {
+    Program program;
+    QVERIFY(program.ready);
+    QTemporaryDir elsewhere;
+    const QString lookalike = elsewhere.filePath(u"tolvane"_s);
+    QVERIFY(QFile::copy(u"/bin/sleep"_s, lookalike));
+    QProcess live;
+    live.start(lookalike, {u"60"_s});
+    QVERIFY(live.waitForStarted());
+    const auto stoppedLive = qScopeGuard([&] { stop(live); });
+    const QByteArray contents = QByteArray::number(live.processId()) + "\ntolvane\n" +
+                                QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() +
+                                '\n' + QSysInfo::bootUniqueId() + '\n';
+    QVERIFY(QDir().mkpath(QFileInfo(program.lockPath()).path()));
+    QVERIFY(writeFile(program.lockPath(), contents));
+    QFile lock(program.lockPath());
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+    lock.close();
+    QCOMPARE(program.lockHolder(), live.processId());
+
+    const auto start = program.start();
+    QVERIFY(start->waitForFinished(20000));
+
+    QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(start->exitCode(), 0);
+    QCOMPARE(start->readAllStandardError(), QByteArray());
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    QCOMPARE(lock.readAll(), contents);
 }
 
 QTEST_MAIN(tst_main)

@@ -399,6 +399,9 @@ void DataTypePage::cmdSaveType_Click() {
         if (const QString& backup = catalog().KeptBackup(); !backup.isEmpty())
             done += QStringLiteral("読み込めなかった元のファイルは %1 に残しました。")
                         .arg(QFileInfo(backup).fileName());
+        // The first save of a user of a shared installation made their own copy: said once.
+        if (const QString& copy = catalog().CreatedCopy(); !copy.isEmpty())
+            done += QStringLiteral("この利用者のデータファイル %1 を作りました。").arg(copy);
         m_messages.msb_ShowMessage(done, QStringLiteral("確認"), 64);
     });
 }

@@ -1,0 +1,63 @@
+#include "DisplayCheck.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct Held {
+    QtMsgType type;
+    QByteArray category;
+    QByteArray file;
+    QByteArray function;
+    int line;
+    QString message;
+};
+// Only while the toolkit starts, on the one thread there is.
+QList<Held>* held = nullptr;
+
+} // namespace
+
+DisplayCheck::DisplayCheck() {
+    held = new QList<Held>();
+    m_previous = qInstallMessageHandler(&DisplayCheck::capture);
+}
+
+DisplayCheck::~DisplayCheck() {
+    qInstallMessageHandler(m_previous);
+    const QList<Held> messages = std::move(*held);
+    delete held;
+    held = nullptr;
+    for (const Held& message : messages) {
+        const QMessageLogContext context(message.file.isNull() ? nullptr : message.file.constData(),
+                                         message.line,
+                                         message.function.isNull() ? nullptr : message.function.constData(),
+                                         message.category.isNull() ? nullptr : message.category.constData());
+        qt_message_output(message.type, context, message.message);
+    }
+}
+
+void DisplayCheck::capture(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        held->append({type, QByteArray(context.category), QByteArray(context.file),
+                      QByteArray(context.function), context.line, message});
+        return;
+    }
+    // The platform plugin's own words say what was missing ("could not connect to display :1",
+    // "Could not find the Qt platform plugin …"); the toolkit's closing text only that it gives up.
+    QString reason = message.section(u'\n', 0, 0);
+    for (const Held& earlier : std::as_const(*held)) {
+        if (earlier.category.startsWith("qt.qpa")) {
+            reason = earlier.message.section(u'\n', 0, 0);
+            break;
+        }
+    }
+    const QByteArray line =
+        "tolvane: cannot open the window, no display: " + reason.trimmed().toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
