@@ -231,8 +231,11 @@ void clsDataTypes::setDataFilePath(const QString& directory) {
 }
 
 void clsDataTypes::setDataFileName(const QString& fileName) {
-    if (fileName != m_dataFileName)
+    if (fileName != m_dataFileName) {
         m_pending.reset();
+        // Nothing of the new file has been read.
+        m_knownBytes.reset();
+    }
     m_dataFileName = fileName;
 }
 
@@ -289,29 +292,31 @@ bool clsDataTypes::commitPending() {
     const std::unique_ptr<PendingFile> pending = std::move(m_pending);
     if (pending->failed)
         return false; // the refused write has been reported
-    // Records the catalog never held would be lost without trace: their file is kept first, and
-    // a file that cannot be kept is not replaced.
-    if (!m_fileReadWhole && pending->fileName == m_dataFileName) {
-        const QString backup = pending->fileName + QStringLiteral(".bak");
-        if (ProfileFile::keepBackup(pending->fileName, backup))
-            m_keptBackup = backup;
+    const QByteArray bytes = pending->document.toBytes();
+    if (pending->fileName == m_dataFileName) {
+        // Whatever the file holds that this catalog did not read whole, or did not write itself, is
+        // kept first; a file that cannot be kept is not replaced.
+        m_keptBackup = ProfileFile::saveKeepingChanges(pending->fileName, bytes, m_knownBytes);
+        m_knownBytes = bytes;
+    } else {
+        ProfileFile::save(pending->fileName, bytes);
     }
-    ProfileFile::save(pending->fileName, pending->document.toBytes());
     return true;
 }
 
 bool clsDataTypes::LoadDataType() {
     const BusyPointer busy;
-    return guarded(QStringLiteral("clsDataTypes LoadDataType"), false, [this] {
+    bool loaded = false;
+    const bool result = guarded(QStringLiteral("clsDataTypes LoadDataType"), false, [&] {
         // Writes still pending reach the file first. Content dropped after a refused write is not
         // written: the file keeps its old catalog, which is then loaded.
         commitPending();
-        // Until the load has taken the whole file, the catalog is less than the file.
-        m_fileReadWhole = false;
-        // Read before the catalog is emptied, so a file that cannot be read leaves it as it was.
-        const ProfileFile file = ProfileFile::read(m_dataFileName);
+        // Until the load has taken the file, nothing of it is known.
+        m_knownBytes.reset();
+        const std::optional<QByteArray> bytes = ProfileFile::readBytes(m_dataFileName);
+        const ProfileFile file = bytes ? ProfileFile(*bytes) : ProfileFile();
         m_loading = &file;
-        const auto loaded = qScopeGuard([this] { m_loading = nullptr; });
+        const auto loadedFile = qScopeGuard([this] { m_loading = nullptr; });
 
         releaseAll();
         QString section;
@@ -335,12 +340,41 @@ bool clsDataTypes::LoadDataType() {
             record.setIsObject(flag);
         }
         setParameter(mfn_strGetIni(m_dataFileName, ParameterSection, ParameterKey, QString()));
-        // Every section is the parameter's or a record's just loaded; one left over holds what a
-        // save would drop.
-        const qsizetype known = DataTypeCount() + (file.hasSection(ParameterSection) ? 1 : 0);
-        m_fileReadWhole = file.sectionCount() <= known;
+        loaded = true;
+        // A file that a save of this catalog writes back byte for byte holds nothing a save drops.
+        const QByteArray read = bytes.value_or(QByteArray());
+        if (read.isEmpty() || savedLayout() == read)
+            m_knownBytes = read;
         return true;
     });
+    // The page lists nothing after a failed load: the catalog holds nothing either.
+    if (!loaded)
+        releaseAll();
+    return result;
+}
+
+std::optional<QByteArray> clsDataTypes::savedLayout() const {
+    // Through the writer a save uses, so that the bytes are a save's own.
+    ProfileFile document;
+    const auto count = static_cast<qsizetype>(m_dataTypes.size());
+    qsizetype bytes = ParameterSection.size() + ParameterKey.size() + m_parameter.size() + 4;
+    for (const auto& record : m_dataTypes)
+        bytes += record->TypeName().size() + record->Prefix().size() + 40;
+    document.reserve(count + 1, 3 * count + 1, bytes);
+    try {
+        document.writeValue(ParameterSection, ParameterKey, m_parameter);
+        QString section;
+        for (qsizetype i = 0; i < count; ++i) {
+            const clsDataType& record = *m_dataTypes[static_cast<std::size_t>(i)];
+            section.setNum(i);
+            document.writeValue(section, TypeKey, record.TypeName());
+            document.writeValue(section, PrefixKey, record.Prefix());
+            document.writeValue(section, IsObjectKey, QString::number(record.IsObject()));
+        }
+    } catch (const VbError&) {
+        return std::nullopt; // a text a save refuses: the file cannot be written back
+    }
+    return document.toBytes();
 }
 
 bool clsDataTypes::writeRecord(const std::function<std::shared_ptr<clsDataType>()>& find,
