@@ -43,7 +43,7 @@ namespace {
 const QString Saved = u"確認 : 保存処理が終了しました。"_qs;
 const QString Restored = u"確認 : 復元処理が終了しました。"_qs;
 const QString SavedWithBackup =
-    u"確認 : 保存処理が終了しました。読み込めなかった元のファイルは datatype.dat.bak に残しました。"_qs;
+    u"確認 : 保存処理が終了しました。元の内容は datatype.dat.bak に残しました。"_qs;
 const QString SaveFailed = u"警告 : データ保存処理に失敗しました"_qs;
 
 QByteArray section(int number, const char* type, const char* prefix, int isObject) {
