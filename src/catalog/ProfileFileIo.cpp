@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -98,13 +99,23 @@ Found regularFile(const QString& fileName, bool followLinks, bool withBytes) {
     if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw VbError::pathFileAccess();
     opened.descriptor = -1; // the QFile closes it now
-    // One byte more than allowed, so that a file grown since it was opened is refused too.
-    errno = 0;
-    found.bytes = file.read(ProfileFile::MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw readError(errno);
-    if (found.bytes.size() > ProfileFile::MaxFileSize)
-        throw VbError::outOfMemory();
+    // The size it had when opened, then on in steps while it grows: read(MaxFileSize + 1) would
+    // take a buffer of the whole limit for every read. Beyond the limit it is refused.
+    found.bytes.reserve(opened.status.size);
+    qint64 wanted = opened.status.size + 1;
+    for (;;) {
+        errno = 0;
+        const QByteArray part =
+            file.read(std::min(wanted, ProfileFile::MaxFileSize + 1 - found.bytes.size()));
+        if (file.error() != QFileDevice::NoError)
+            throw readError(errno);
+        if (part.isEmpty())
+            break;
+        found.bytes += part;
+        if (found.bytes.size() > ProfileFile::MaxFileSize)
+            throw VbError::outOfMemory();
+        wanted = qint64(64) << 10;
+    }
     return found;
 }
 
