@@ -147,8 +147,12 @@ public:
         if (const Section* found = section(sectionName)) {
             const QString wanted = folded(spacesTrimmed(keyName));
             for (const Key& key : found->keys) {
-                if (key.foldedName == wanted)
-                    return cut(key.value, maxBytes);
+                if (key.foldedName == wanted) {
+                    // A value ends at a NUL, as the platform's functions give it.
+                    const QStringView value = key.value;
+                    const qsizetype end = value.indexOf(QChar(u'\0'));
+                    return cut(end < 0 ? value : value.first(end), maxBytes);
+                }
             }
         }
         while (!defaultValue.isEmpty() && defaultValue.back() == u' ')
