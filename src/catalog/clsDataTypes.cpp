@@ -1,13 +1,16 @@
 #include "clsDataTypes.h"
 
 #include "ProfileFile.h"
+#include "ProfileSyntax.h"
 #include "common/BusyPointer.h"
+#include "common/CodePage.h"
 #include "common/Guard.h"
 
 #include <QScopeGuard>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 struct clsDataTypes::PendingFile {
@@ -343,7 +346,7 @@ bool clsDataTypes::LoadDataType() {
         loaded = true;
         // A file that a save of this catalog writes back byte for byte holds nothing a save drops.
         const QByteArray read = bytes.value_or(QByteArray());
-        if (read.isEmpty() || savedLayout() == read)
+        if (read.isEmpty() || isSavedLayout(read))
             m_knownBytes = read;
         return true;
     });
@@ -353,28 +356,55 @@ bool clsDataTypes::LoadDataType() {
     return result;
 }
 
-std::optional<QByteArray> clsDataTypes::savedLayout() const {
-    // Through the writer a save uses, so that the bytes are a save's own.
-    ProfileFile document;
-    const auto count = static_cast<qsizetype>(m_dataTypes.size());
-    qsizetype bytes = ParameterSection.size() + ParameterKey.size() + m_parameter.size() + 4;
-    for (const auto& record : m_dataTypes)
-        bytes += record->TypeName().size() + record->Prefix().size() + 40;
-    document.reserve(count + 1, 3 * count + 1, bytes);
-    try {
-        document.writeValue(ParameterSection, ParameterKey, m_parameter);
-        QString section;
-        for (qsizetype i = 0; i < count; ++i) {
-            const clsDataType& record = *m_dataTypes[static_cast<std::size_t>(i)];
-            section.setNum(i);
-            document.writeValue(section, TypeKey, record.TypeName());
-            document.writeValue(section, PrefixKey, record.Prefix());
-            document.writeValue(section, IsObjectKey, QString::number(record.IsObject()));
+bool clsDataTypes::isSavedLayout(const QByteArray& bytes) const {
+    // Piece by piece against the bytes, nothing built: a full catalog is compared in about the time
+    // its bytes take to read.
+    qsizetype at = 0;
+    const auto literal = [&](QByteArrayView piece) {
+        if (bytes.size() - at < piece.size() ||
+            std::memcmp(bytes.constData() + at, piece.data(), static_cast<std::size_t>(piece.size())) != 0)
+            return false;
+        at += piece.size();
+        return true;
+    };
+    // A text as the writer encodes it; one it refuses (a line break, a NUL, a character without a
+    // code page 932 form) is never written back.
+    const auto text = [&](const QString& value) {
+        bool plain = true;
+        for (const QChar c : value) {
+            const char16_t u = c.unicode();
+            if (u == u'\r' || u == u'\n' || u == 0)
+                return false;
+            plain = plain && u < 0x80 && ProfileSyntax::isPlainByte(static_cast<unsigned char>(u));
         }
-    } catch (const VbError&) {
-        return std::nullopt; // a text a save refuses: the file cannot be written back
+        if (plain) {
+            if (bytes.size() - at < value.size())
+                return false;
+            for (const QChar c : value) {
+                if (bytes.at(at++) != static_cast<char>(c.unicode()))
+                    return false;
+            }
+            return true;
+        }
+        bool ok = false;
+        const QByteArray encoded = CodePage::encode(value, &ok);
+        return ok && literal(encoded);
+    };
+    const auto number = [&](std::int32_t value) {
+        std::array<char, 12> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        return literal(QByteArrayView(digits.data(), end - digits.data()));
+    };
+    if (!literal("[Parameter]\r\nParameter=") || !text(m_parameter) || !literal("\r\n"))
+        return false;
+    for (std::size_t i = 0; i < m_dataTypes.size(); ++i) {
+        const clsDataType& record = *m_dataTypes[i];
+        if (!literal("[") || !number(static_cast<std::int32_t>(i)) || !literal("]\r\nType=") ||
+            !text(record.TypeName()) || !literal("\r\nPrefix=") || !text(record.Prefix()) ||
+            !literal("\r\nIsObject=") || !number(record.IsObject()) || !literal("\r\n"))
+            return false;
     }
-    return document.toBytes();
+    return at == bytes.size();
 }
 
 bool clsDataTypes::writeRecord(const std::function<std::shared_ptr<clsDataType>()>& find,

@@ -92,8 +92,8 @@ private:
     bool pendingFailed() const;
     void markPendingFailed();
     bool commitPending();
-    // What a save of the whole catalog in its order writes; nothing when it would refuse a text.
-    std::optional<QByteArray> savedLayout() const;
+    // Whether the bytes are what a save of the whole catalog in its order writes.
+    bool isSavedLayout(const QByteArray& bytes) const;
 
     std::vector<std::shared_ptr<clsDataType>> m_dataTypes;
     // Look-ups by name: the lowest position of each upper-case name, and from each position the
