@@ -615,6 +615,10 @@ void TestDataTypeFile::backupOfWhatASaveWouldNotWriteBack() {
 
     QCOMPARE(errors.places(), QStringList());
     QCOMPARE(f.status(), backup ? SavedWithBackup : Saved);
+    // The whole message is seen: the status bar draws it on one line and cuts what does not fit.
+    const QStatusBar* bar = f.statusBar();
+    const int needed = bar->fontMetrics().horizontalAdvance(f.status());
+    QVERIFY2(needed <= bar->width() - 8, qPrintable(u"%1 of %2 pixels"_qs.arg(needed).arg(bar->width())));
     QCOMPARE(f.fileBytes(), expected);
     const QString backupName = f.filePath() + u".bak"_qs;
     QCOMPARE(QFileInfo::exists(backupName), backup);
