@@ -78,6 +78,8 @@ private slots:
     void fifoSwappedInAfterAGoodLoadIsRefused();
     void linkSwappedDuringSavesNeverReplacesTheFifo();
     void refusedRenameIsReported();
+    void backupThatCannotBeMadeReplacesNothing_data();
+    void backupThatCannotBeMadeReplacesNothing();
     void sizeLimitRefusesBeforeReading();
 };
 
@@ -247,6 +249,41 @@ void tst_save_target::refusedRenameIsReported() {
     QCOMPARE(errors.errors[0].number, 70);
     QCOMPARE(readAll(file), old);
     QVERIFY(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+}
+
+void tst_save_target::backupThatCannotBeMadeReplacesNothing_data() {
+    QTest::addColumn<int>("refused");
+    QTest::newRow("its temporary file cannot be made") << int(ProfileFile::Step::Open);
+    QTest::newRow("its bytes cannot be written") << int(ProfileFile::Step::Write);
+    QTest::newRow("it cannot be flushed to disk") << int(ProfileFile::Step::Flush);
+    QTest::newRow("it cannot be put in its place") << int(ProfileFile::Step::Commit);
+}
+
+// The old bytes are kept before anything is replaced: when any step of keeping them fails, the
+// catalog stays as it was and nothing is left beside it.
+void tst_save_target::backupThatCannotBeMadeReplacesNothing() {
+    QFETCH(int, refused);
+    QTemporaryDir directory;
+    const QString file = directory.filePath(u"datatype.dat"_s);
+    const QString backup = file + u".bak"_s;
+    const QByteArray old = catalogBytes(2, "; a note kept by hand\r\n");
+    writeAll(file, old);
+    clsDataTypes types;
+    types.setDataFileName(file);
+    QVERIFY(types.LoadDataType());
+    const ProfileFile::FaultHook previous =
+        ProfileFile::installFaultHook([&](ProfileFile::Step step, const QString& name) {
+            return name == backup && int(step) == refused ? ProfileFile::Fault::DiskFull
+                                                          : ProfileFile::Fault::None;
+        });
+    const auto restored = qScopeGuard([&] { ProfileFile::installFaultHook(previous); });
+    ErrorRecorder errors;
+    QVERIFY(!save(types));
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes commitDataFile"_s});
+    QCOMPARE(errors.errors[0].number, 61);
+    QCOMPARE(readAll(file), old);
+    QCOMPARE(entries(directory.path()), QStringList{u"datatype.dat"_s});
+    QVERIFY(types.KeptBackup().isEmpty());
 }
 
 // A file beyond the limit is refused by its size, by the load and by the save's comparison alike,
