@@ -108,6 +108,11 @@ public:
         QString name;
         QString value;
         QString foldedName;
+        // The value as the platform's functions give it, a C string: up to a NUL.
+        QStringView read() const {
+            const qsizetype end = value.indexOf(QChar(u'\0'));
+            return end < 0 ? QStringView(value) : QStringView(value).first(end);
+        }
     };
     struct Section {
         QString name;
@@ -148,7 +153,7 @@ public:
             const QString wanted = folded(spacesTrimmed(keyName));
             for (const Key& key : found->keys) {
                 if (key.foldedName == wanted)
-                    return cut(key.value, maxBytes);
+                    return cut(key.read(), maxBytes);
             }
         }
         while (!defaultValue.isEmpty() && defaultValue.back() == u' ')

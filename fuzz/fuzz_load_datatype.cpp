@@ -1,8 +1,9 @@
 // LoadDataType on arbitrary file contents. The catalog must hold exactly what the loader's rules
 // make of the file (records from section "0" on up to the first incomplete one, the object flag read
-// as a number, an out-of-range flag failing the load with the records before it kept and the
-// parameter name untouched), and a loaded catalog saved again must give the layout a save writes and
-// load back unchanged.
+// as a number, an out-of-range flag failing the load with no record kept and the parameter name
+// untouched), a loaded catalog saved again must give the layout a save writes and load back
+// unchanged, and a save over the loaded file keeps its old bytes exactly when it does not write
+// them back.
 #include "FuzzSupport.h"
 #include "catalog/clsDataTypes.h"
 #include "common/BusyPointer.h"
@@ -14,8 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <linux/magic.h>
 #include <optional>
 #include <string>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 using namespace FuzzSupport;
 
@@ -33,10 +37,22 @@ int& busyDepth() {
     return depth;
 }
 
+// Where the scratch files go: TOLVANE_FUZZ_SCRATCH when set, else a file system held in memory
+// (/dev/shm) where there is one, else the temporary directory.
+QString scratchParent() {
+    if (const QString chosen = qEnvironmentVariable("TOLVANE_FUZZ_SCRATCH"); !chosen.isEmpty())
+        return chosen;
+    struct statfs info {};
+    if (::statfs("/dev/shm", &info) == 0 && info.f_type == TMPFS_MAGIC && ::access("/dev/shm", W_OK) == 0)
+        return QStringLiteral("/dev/shm");
+    return QDir::tempPath();
+}
+
 QTemporaryDir& scratch() {
-    // Each input is written and read through a real file; tools/run-fuzz.sh points TMPDIR into the
-    // build directory, where a run that ends without its destructors leaves the directory.
-    static QTemporaryDir directory(QDir::tempPath() + QStringLiteral("/tolvane-fuzz-XXXXXX"));
+    // Each input is written and read through a real file and saved through the real save, flush
+    // to disk included. On a disk that flush costs most of an input's time; in memory the same code
+    // runs a hundred times as many inputs.
+    static QTemporaryDir directory(scratchParent() + QStringLiteral("/tolvane-fuzz-XXXXXX"));
     return directory;
 }
 
@@ -170,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool loaded = types.LoadDataType();
     check(busyDepth() == 0, "the busy pointer stays after a load");
     check(loaded == !overflow, "the load's result");
-    check(recordsOf(types) == expected, "the loaded records");
+    check(recordsOf(types) == (overflow ? QList<Record>() : expected), "the loaded records");
     check(types.Parameter() == parameter, "the loaded parameter name");
     if (overflow) {
         check(reported().size() == 1 && reported()[0].number == 6 &&
@@ -211,5 +227,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(recordsOf(reloaded) == expected, "the saved records load back unchanged");
         check(reloaded.Parameter() == parameter, "the saved parameter loads back unchanged");
     }
+    check(!QFile::exists(savedPath + QStringLiteral(".bak")), "a save over no file keeps a backup");
+
+    // Saved over the file it was loaded from: whatever the save does not write back is kept.
+    const QString backupPath = loadedPath + QStringLiteral(".bak");
+    QFile::remove(backupPath);
+    clsDataTypes over;
+    over.setDataFileName(loadedPath);
+    check(over.LoadDataType(), "the file loads a second time");
+    check(over.KillDataFile() && over.WriteParameter(), "the second save starts");
+    for (std::int32_t i = 0; i < over.DataTypeCount(); ++i)
+        check(over.WriteDataType(i, QString::number(i)), "the second save writes a record");
+    check(over.commitDataFile(), "the second save commits");
+    const QByteArray layout = savedLayout(parameter, expected);
+    check(readFile(loadedPath) == layout, "the second save's layout");
+    const bool dropped = !bytes.isEmpty() && bytes != layout;
+    check(QFile::exists(backupPath) == dropped, "a backup exactly when the save drops bytes");
+    check(!dropped || readFile(backupPath) == bytes, "the backup holds the old bytes");
+    check(over.KeptBackup().isEmpty() != dropped, "the backup named exactly when one was kept");
+    check(reported().isEmpty(), "the second save reports nothing");
     return 0;
 }

@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const PlainReader::Key& key : section.keys) {
             if (writtenAt.contains(folded(section.name, key.name)))
                 continue;
-            check(file.readValue(section.name, key.name, Missing, Unlimited) == key.value,
+            check(file.readValue(section.name, key.name, Missing, Unlimited) == key.read(),
                   "a key not written lost its value");
         }
     }

@@ -319,7 +319,10 @@ QString ProfileFile::valueIn(qint32 sectionIndex, const QString& key, const QStr
         if (entry >= 0) {
             return withLine(m_index.entries[static_cast<std::size_t>(entry)].line, [&](auto text) {
                 const Line line = parseLine(text);
-                const auto value = text.sliced(line.valueBegin, line.valueEnd - line.valueBegin);
+                auto value = text.sliced(line.valueBegin, line.valueEnd - line.valueBegin);
+                // The value arrives as the platform's functions give it, a C string: up to a NUL.
+                if (const qsizetype end = value.indexOf(QChar(u'\0')); end >= 0)
+                    value = value.first(end);
                 return value.first(fittingLength(value, maxBytes)).toString();
             });
         }

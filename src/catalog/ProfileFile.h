@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -64,21 +65,28 @@ public:
     // cannot be read, is no regular file (a FIFO, a device, a directory, also behind a link) or is
     // larger than MaxFileSize.
     static ProfileFile read(const QString& fileName);
+    // The same file's bytes as read: nothing for a missing file.
+    static std::optional<QByteArray> readBytes(const QString& fileName);
     // Replaces the file by the bytes in one step: a temporary file in the same directory is written
     // and flushed completely, then renamed over the old one, so a failure at any step leaves the old
-    // file as it was. A link is followed and stays a link; the file keeps its owner, group and mode
-    // where the system allows. A write-protected file, and a name that reaches anything but a
-    // regular file, are refused. Throws VbError.
+    // file as it was. A link is resolved once and exactly the regular file found there is replaced
+    // (the link stays); the file keeps its owner, group and mode where the system allows. A
+    // write-protected file, and a name that reaches anything but a regular file, are refused.
+    // Throws VbError.
     static void save(const QString& fileName, const QByteArray& bytes);
-    // Keeps a copy of the file's bytes as backupName, before a save replaces a file whose content
-    // the program could not take whole. The backup lies beside the file; the copy is written to a temporary
-    // file there and renamed over an older backup in one step, so a failure leaves that one as it was; it is
-    // always a regular file of its own (a link standing at backupName is replaced, never written
-    // through). False when there is no file to keep. Throws VbError, also when the file cannot be
-    // read: its bytes cannot be kept then, and it must not be replaced.
-    static bool keepBackup(const QString& fileName, const QString& backupName);
-    // Removes what a save cut short left beside the file: regular files of the current user named
-    // as save's temporary files are (the file's name, "." and six letters or digits). Gives how many.
+    // The same, but first the bytes on disk are compared with `known`, the bytes the program last
+    // read and could write back unchanged, or last wrote (nothing: none such). When they differ in
+    // any way, they are kept as the file's name + ".bak" beside the file's real place (behind the
+    // links), written and flushed as durably as the file, with its owner, group and mode, before the
+    // file is replaced. Gives the backup's path, empty when none was needed; a backup that cannot be
+    // made fails the save, and the file is not replaced.
+    static QString saveKeepingChanges(const QString& fileName, const QByteArray& bytes,
+                                      const std::optional<QByteArray>& known);
+    // The name every temporary file of a save of that file starts with; twelve random letters and
+    // digits follow. Nobody names a file so, and only such names are ever removed.
+    static QString temporaryPrefix(const QString& fileName);
+    // Removes what a save cut short left beside the file's real place: regular files of the current
+    // user whose names carry a save's temporary mark. Gives how many.
     static int removeSaveLeftovers(const QString& fileName);
     // True when the file exists and its owner may not write it. The permission bits are asked, not
     // the system, which refuses its superuser nothing.

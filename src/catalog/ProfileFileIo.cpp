@@ -6,14 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QScopeGuard>
-#include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 // Where the document meets the file system: reading a file whole and replacing it in one step.
 
@@ -64,116 +63,182 @@ VbError readError(int number) {
 
 namespace {
 
-// The bytes of the regular file the name reaches, or nothing when no file is there (a dangling link
-// included). Never blocks on what the name turns out to be; throws VbError on anything else.
-std::optional<QByteArray> regularFileBytes(const QString& fileName) {
-    PlatformFiles::OpenedFile opened = PlatformFiles::openForReading(fileName);
+// What stands at a name: a regular file (its status, and its bytes when they were asked for) or
+// nothing. Never blocks on what the name turns out to be; throws VbError on anything else.
+struct Found {
+    bool exists = false;
+    PlatformFiles::Status status;
+    QByteArray bytes;
+};
+
+Found regularFile(const QString& fileName, bool followLinks, bool withBytes) {
+    PlatformFiles::OpenedFile opened =
+        followLinks ? PlatformFiles::openForReading(fileName) : PlatformFiles::openEntryForReading(fileName);
     const auto closed = qScopeGuard([&] { PlatformFiles::closeDescriptor(opened.descriptor); });
     if (opened.status.kind == PlatformFiles::Kind::Missing &&
         (opened.error == ENOENT || opened.error == ENOTDIR))
-        return std::nullopt;
+        return Found();
     if (const ProfileFile::Fault fault = injectedFault(ProfileFile::Step::Read, fileName);
         fault != ProfileFile::Fault::None)
         throw readError(fault == ProfileFile::Fault::Other ? EIO : EACCES);
-    if (opened.status.kind == PlatformFiles::Kind::Missing)
+    // A link swapped in after the links were resolved is no regular file either.
+    if (opened.status.kind == PlatformFiles::Kind::Missing && opened.error != ELOOP)
         throw readError(opened.error);
     // A FIFO, a device, a socket or a directory is no catalog, whatever links lead there.
     if (opened.descriptor < 0)
         throw VbError::pathFileAccess();
+    Found found;
+    found.exists = true;
+    found.status = opened.status;
+    if (!withBytes)
+        return found;
+    // Refused before a byte is read.
     if (opened.status.size > ProfileFile::MaxFileSize)
         throw VbError::outOfMemory();
     QFile file;
     if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw VbError::pathFileAccess();
     opened.descriptor = -1; // the QFile closes it now
-    // One byte more than allowed, so that a file grown since it was opened is refused too.
-    errno = 0;
-    QByteArray bytes = file.read(ProfileFile::MaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw readError(errno);
-    if (bytes.size() > ProfileFile::MaxFileSize)
-        throw VbError::outOfMemory();
-    return bytes;
+    // The size it had when opened, then on in steps while it grows: read(MaxFileSize + 1) would
+    // take a buffer of the whole limit for every read. Beyond the limit it is refused.
+    found.bytes.reserve(opened.status.size);
+    qint64 wanted = opened.status.size + 1;
+    for (;;) {
+        errno = 0;
+        const QByteArray part =
+            file.read(std::min(wanted, ProfileFile::MaxFileSize + 1 - found.bytes.size()));
+        if (file.error() != QFileDevice::NoError)
+            throw readError(errno);
+        if (part.isEmpty())
+            break;
+        found.bytes += part;
+        if (found.bytes.size() > ProfileFile::MaxFileSize)
+            throw VbError::outOfMemory();
+        wanted = qint64(64) << 10;
+    }
+    return found;
+}
+
+// Calls one step of a write, or the fault a test hook puts in its place.
+template <typename Call> void step(ProfileFile::Step step, const QString& faultName, Call&& call) {
+    if (const ProfileFile::Fault fault = injectedFault(step, faultName); fault != ProfileFile::Fault::None)
+        throw errorFor(fault);
+    if (const int error = call(); error != 0)
+        throw systemError(error);
+}
+
+// Puts the bytes at target in one step: a marked temporary file beside it is written, given the
+// identity (owner, group, mode) and flushed to disk, then renamed over the target, and the
+// directory is flushed so the rename survives a power cut too. With `checked`, the target must
+// still be the file that was checked (or still be missing), else nothing is replaced. A failure at
+// any step removes the temporary file and leaves the target as it was.
+void replaceEntry(const QString& target, const QString& markedAs, const QByteArray& bytes,
+                  const std::optional<PlatformFiles::Status>& identity, const Found* checked,
+                  const QString& faultName) {
+    const QString directory = QFileInfo(target).absolutePath();
+    PlatformFiles::CreatedFile temporary;
+    step(ProfileFile::Step::Open, faultName, [&] {
+        temporary = PlatformFiles::createUnique(directory, ProfileFile::temporaryPrefix(markedAs));
+        return temporary.descriptor < 0 ? temporary.error : 0;
+    });
+    bool renamed = false;
+    const auto cleanUp = qScopeGuard([&] {
+        PlatformFiles::closeDescriptor(temporary.descriptor);
+        if (!renamed)
+            PlatformFiles::removeEntry(temporary.fileName);
+    });
+    // A save by another user (root saving for its owner) must not hand the file over to them.
+    if (identity)
+        PlatformFiles::takeIdentity(temporary.descriptor, *identity);
+    else
+        PlatformFiles::giveDefaultMode(temporary.descriptor);
+    step(ProfileFile::Step::Write, faultName,
+         [&] { return PlatformFiles::writeAll(temporary.descriptor, bytes); });
+    step(ProfileFile::Step::Flush, faultName, [&] {
+        if (const int error = PlatformFiles::syncToDisk(temporary.descriptor); error != 0)
+            return error;
+        const int descriptor = std::exchange(temporary.descriptor, -1);
+        return PlatformFiles::closeChecked(descriptor);
+    });
+    step(ProfileFile::Step::Commit, faultName, [&] {
+        if (checked) {
+            // What was checked is what is replaced: a file, FIFO or link put there since is not.
+            const PlatformFiles::Status now = PlatformFiles::statusOf(target, false);
+            const bool same = checked->exists
+                                  ? now.kind == PlatformFiles::Kind::Regular &&
+                                        now.device == checked->status.device &&
+                                        now.inode == checked->status.inode
+                                  : now.kind == PlatformFiles::Kind::Missing && now.error == ENOENT;
+            if (!same)
+                return EBUSY;
+        }
+        return PlatformFiles::renameEntry(temporary.fileName, target);
+    });
+    renamed = true;
+    // The new content is in place; a directory that cannot be flushed loses nothing more.
+    PlatformFiles::syncDirectory(directory);
+}
+
+QString replaceChecked(const QString& fileName, const QByteArray& bytes,
+                       const std::optional<QByteArray>* known) {
+    // The links are resolved once: from here on exactly that name is checked and replaced.
+    const QString target = PlatformFiles::linkTarget(fileName);
+    // The owner's write bit, not the system's answer, which refuses its superuser nothing.
+    if (const PlatformFiles::Status entry = PlatformFiles::statusOf(target, false);
+        entry.kind == PlatformFiles::Kind::Regular && !(entry.mode & 0200))
+        throw VbError::permissionDenied();
+    const Found existing = regularFile(target, false, known != nullptr);
+    std::optional<PlatformFiles::Status> identity;
+    if (existing.exists)
+        identity = existing.status;
+    QString backup;
+    if (known && existing.exists && (!known->has_value() || **known != existing.bytes)) {
+        backup = QDir(QFileInfo(target).absolutePath()).filePath(QFileInfo(fileName).fileName() + u".bak"_s);
+        // A rename replaces whatever entry stands there, a link included, and never writes through it.
+        replaceEntry(backup, fileName, existing.bytes, identity, nullptr, backup);
+    }
+    replaceEntry(target, fileName, bytes, identity, &existing, fileName);
+    return backup;
 }
 
 } // namespace
 
 ProfileFile ProfileFile::read(const QString& fileName) {
-    std::optional<QByteArray> bytes = regularFileBytes(fileName);
+    std::optional<QByteArray> bytes = readBytes(fileName);
     return bytes ? ProfileFile(*bytes) : ProfileFile();
 }
 
-void ProfileFile::save(const QString& fileName, const QByteArray& bytes) {
-    // Through links, as the replace goes: only a regular file is replaced, never a device, a FIFO
-    // or a directory that a name or a link leads to.
-    const PlatformFiles::Status existing = PlatformFiles::statusOf(fileName, true);
-    if (existing.kind == PlatformFiles::Kind::Missing && existing.error != ENOENT)
-        throw systemError(existing.error);
-    if (existing.kind != PlatformFiles::Kind::Missing && existing.kind != PlatformFiles::Kind::Regular)
-        throw VbError::pathFileAccess();
-    if (isWriteProtected(fileName))
-        throw VbError::permissionDenied();
-    // QSaveFile discards its temporary file when it goes out of scope uncommitted, so every throw
-    // below leaves the old file untouched. It follows a link and writes beside its target.
-    QSaveFile file(fileName);
-    const auto check = [&](Step step, auto&& call) {
-        if (const Fault fault = injectedFault(step, fileName); fault != Fault::None)
-            throw errorFor(fault);
-        errno = 0;
-        if (!call())
-            throw systemError(errno);
-    };
-    check(Step::Open, [&] { return file.open(QIODevice::WriteOnly); });
-    // A save by another user (root saving for its owner) must not hand the file over to them.
-    if (existing.kind == PlatformFiles::Kind::Regular)
-        PlatformFiles::takeIdentity(file.handle(), existing);
-    check(Step::Write, [&] { return file.write(bytes) == bytes.size(); });
-    check(Step::Flush, [&] { return file.flush(); });
-    check(Step::Commit, [&] { return file.commit(); });
+std::optional<QByteArray> ProfileFile::readBytes(const QString& fileName) {
+    Found found = regularFile(fileName, true, true);
+    if (!found.exists)
+        return std::nullopt;
+    return std::move(found.bytes);
 }
 
-bool ProfileFile::keepBackup(const QString& fileName, const QString& backupName) {
-    const std::optional<QByteArray> bytes = regularFileBytes(fileName);
-    if (!bytes)
-        return false;
+void ProfileFile::save(const QString& fileName, const QByteArray& bytes) {
+    replaceChecked(fileName, bytes, nullptr);
+}
 
-    // Written beside the backup under a save's temporary name (so that start-up clears it away
-    // if the program is killed here), then put in its place by a rename, which replaces the
-    // directory entry (a link included) and never writes into what it points at.
-    QTemporaryFile copy(fileName + QStringLiteral(".XXXXXX"));
-    const auto check = [&](Step step, auto&& call) {
-        if (const Fault fault = injectedFault(step, backupName); fault != Fault::None)
-            throw errorFor(fault);
-        errno = 0;
-        if (!call())
-            throw systemError(errno);
-    };
-    check(Step::Open, [&] { return copy.open(); });
-    check(Step::Write, [&] { return copy.write(*bytes) == bytes->size(); });
-    check(Step::Flush, [&] { return copy.flush(); });
-    copy.close();
-    check(Step::Commit, [&] {
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(copy.fileName()).toStdString()),
-                                std::filesystem::path(QFile::encodeName(backupName).toStdString()), error);
-        errno = error.value();
-        return !error;
-    });
-    copy.setAutoRemove(false);
-    return true;
+QString ProfileFile::saveKeepingChanges(const QString& fileName, const QByteArray& bytes,
+                                        const std::optional<QByteArray>& known) {
+    return replaceChecked(fileName, bytes, &known);
+}
+
+QString ProfileFile::temporaryPrefix(const QString& fileName) {
+    return QFileInfo(fileName).fileName() + u".tolvane-save-"_s;
 }
 
 int ProfileFile::removeSaveLeftovers(const QString& fileName) {
-    const QFileInfo target(fileName);
+    // A save through a link writes its temporary files beside the link's target.
+    const QFileInfo target(PlatformFiles::linkTarget(fileName));
     const QDir directory = target.dir();
-    // QSaveFile's temporary files are the name, "." and six letters or digits.
-    const QString prefix = target.fileName() + u'.';
+    const QString prefix = temporaryPrefix(fileName);
     const auto isLeftoverName = [&](const QString& name) {
-        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        if (name.size() != prefix.size() + 12 || !name.startsWith(prefix))
             return false;
         for (qsizetype i = prefix.size(); i < name.size(); ++i) {
             const char16_t c = name[i].unicode();
-            if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')))
                 return false;
         }
         return true;
@@ -188,7 +253,8 @@ int ProfileFile::removeSaveLeftovers(const QString& fileName) {
         const QString path = directory.filePath(name);
         // Not through links, and only what this user's own save can have left.
         const PlatformFiles::Status status = PlatformFiles::statusOf(path, false);
-        if (status.kind == PlatformFiles::Kind::Regular && status.owner == user && QFile::remove(path))
+        if (status.kind == PlatformFiles::Kind::Regular && status.owner == user &&
+            PlatformFiles::removeEntry(path) == 0)
             ++removed;
     }
     return removed;

@@ -1,7 +1,9 @@
 #include "clsDataTypes.h"
 
 #include "ProfileFile.h"
+#include "ProfileSyntax.h"
 #include "common/BusyPointer.h"
+#include "common/CodePage.h"
 #include "common/Guard.h"
 #include "common/PlatformFiles.h"
 #include "common/VbError.h"
@@ -12,6 +14,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 struct clsDataTypes::PendingFile {
@@ -235,8 +238,11 @@ void clsDataTypes::setDataFilePath(const QString& directory) {
 }
 
 void clsDataTypes::setDataFileName(const QString& fileName) {
-    if (fileName != m_dataFileName)
+    if (fileName != m_dataFileName) {
         m_pending.reset();
+        // Nothing of the new file has been read.
+        m_knownBytes.reset();
+    }
     m_dataFileName = fileName;
     m_sharedFileName.clear();
 }
@@ -324,29 +330,32 @@ bool clsDataTypes::commitPending() {
     const std::unique_ptr<PendingFile> pending = std::move(m_pending);
     if (pending->failed)
         return false; // the refused write has been reported
-    // Records the catalog never held would be lost without trace: their file is kept first, and
-    // a file that cannot be kept is not replaced.
-    if (!m_fileReadWhole && pending->fileName == m_dataFileName) {
-        const QString backup = pending->fileName + QStringLiteral(".bak");
-        if (ProfileFile::keepBackup(pending->fileName, backup))
-            m_keptBackup = backup;
+    const QByteArray bytes = pending->document.toBytes();
+    if (pending->fileName == m_dataFileName) {
+        // Whatever the file holds that this catalog did not read whole, or did not write itself, is
+        // kept first; a file that cannot be kept is not replaced.
+        m_keptBackup = ProfileFile::saveKeepingChanges(pending->fileName, bytes, m_knownBytes);
+        m_knownBytes = bytes;
+    } else {
+        ProfileFile::save(pending->fileName, bytes);
     }
-    ProfileFile::save(pending->fileName, pending->document.toBytes());
     return true;
 }
 
 bool clsDataTypes::LoadDataType() {
     const BusyPointer busy;
-    return guarded(QStringLiteral("clsDataTypes LoadDataType"), false, [this] {
+    bool loaded = false;
+    const bool result = guarded(QStringLiteral("clsDataTypes LoadDataType"), false, [&] {
         // Writes still pending reach the file first. Content dropped after a refused write is not
         // written: the file keeps its old catalog, which is then loaded.
         commitPending();
-        // Until the load has taken the whole file, the catalog is less than the file.
-        m_fileReadWhole = false;
-        // Read before the catalog is emptied, so a file that cannot be read leaves it as it was.
-        const ProfileFile file = ProfileFile::read(sourceFileName());
+        // Until the load has taken the file, nothing of it is known.
+        m_knownBytes.reset();
+        const QString source = sourceFileName();
+        const std::optional<QByteArray> bytes = ProfileFile::readBytes(source);
+        const ProfileFile file = bytes ? ProfileFile(*bytes) : ProfileFile();
         m_loading = &file;
-        const auto loaded = qScopeGuard([this] { m_loading = nullptr; });
+        const auto loadedFile = qScopeGuard([this] { m_loading = nullptr; });
 
         releaseAll();
         QString section;
@@ -370,12 +379,71 @@ bool clsDataTypes::LoadDataType() {
             record.setIsObject(flag);
         }
         setParameter(mfn_strGetIni(m_dataFileName, ParameterSection, ParameterKey, QString()));
-        // Every section is the parameter's or a record's just loaded; one left over holds what a
-        // save would drop.
-        const qsizetype known = DataTypeCount() + (file.hasSection(ParameterSection) ? 1 : 0);
-        m_fileReadWhole = file.sectionCount() <= known;
+        loaded = true;
+        // A file that a save of this catalog writes back byte for byte holds nothing a save drops.
+        const QByteArray read = bytes.value_or(QByteArray());
+        // Read from the shared catalog, the user's own copy is known to be missing.
+        if (source != m_dataFileName)
+            m_knownBytes = QByteArray();
+        else if (read.isEmpty() || isSavedLayout(read))
+            m_knownBytes = read;
         return true;
     });
+    // The page lists nothing after a failed load: the catalog holds nothing either.
+    if (!loaded)
+        releaseAll();
+    return result;
+}
+
+bool clsDataTypes::isSavedLayout(const QByteArray& bytes) const {
+    // Piece by piece against the bytes, nothing built: a full catalog is compared in about the time
+    // its bytes take to read.
+    qsizetype at = 0;
+    const auto literal = [&](QByteArrayView piece) {
+        if (bytes.size() - at < piece.size() ||
+            std::memcmp(bytes.constData() + at, piece.data(), static_cast<std::size_t>(piece.size())) != 0)
+            return false;
+        at += piece.size();
+        return true;
+    };
+    // A text as the writer encodes it; one it refuses (a line break, a NUL, a character without a
+    // code page 932 form) is never written back.
+    const auto text = [&](const QString& value) {
+        bool plain = true;
+        for (const QChar c : value) {
+            const char16_t u = c.unicode();
+            if (u == u'\r' || u == u'\n' || u == 0)
+                return false;
+            plain = plain && u < 0x80 && ProfileSyntax::isPlainByte(static_cast<unsigned char>(u));
+        }
+        if (plain) {
+            if (bytes.size() - at < value.size())
+                return false;
+            for (const QChar c : value) {
+                if (bytes.at(at++) != static_cast<char>(c.unicode()))
+                    return false;
+            }
+            return true;
+        }
+        bool ok = false;
+        const QByteArray encoded = CodePage::encode(value, &ok);
+        return ok && literal(encoded);
+    };
+    const auto number = [&](std::int32_t value) {
+        std::array<char, 12> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        return literal(QByteArrayView(digits.data(), end - digits.data()));
+    };
+    if (!literal("[Parameter]\r\nParameter=") || !text(m_parameter) || !literal("\r\n"))
+        return false;
+    for (std::size_t i = 0; i < m_dataTypes.size(); ++i) {
+        const clsDataType& record = *m_dataTypes[i];
+        if (!literal("[") || !number(static_cast<std::int32_t>(i)) || !literal("]\r\nType=") ||
+            !text(record.TypeName()) || !literal("\r\nPrefix=") || !text(record.Prefix()) ||
+            !literal("\r\nIsObject=") || !number(record.IsObject()) || !literal("\r\n"))
+            return false;
+    }
+    return at == bytes.size();
 }
 
 bool clsDataTypes::writeRecord(const std::function<std::shared_ptr<clsDataType>()>& find,

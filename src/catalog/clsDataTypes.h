@@ -2,12 +2,14 @@
 
 #include "clsDataType.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ProfileFile;
@@ -58,7 +60,8 @@ public:
     // LoadDataType commits first. A refused write makes its operation give false and the whole new
     // content is then dropped instead of committed, so no save leaves a file with records missing.
 
-    // Replaces the catalog by the file's contents. A missing file is an empty catalog.
+    // Replaces the catalog by the file's contents. A missing file is an empty catalog. A load that
+    // fails leaves the catalog empty, so that no record is found that the page does not list.
     bool LoadDataType();
     bool WriteDataType(std::int32_t position, const QString& section);
     bool WriteDataType(const QString& typeName, const QString& section);
@@ -71,11 +74,11 @@ public:
     // nothing was pending.
     bool commitDataFile();
 
-    // False while the catalog holds less than its file: the last load failed, or left record
-    // sections unread (after a gap or an incomplete record). A commit then first keeps the old file
-    // as DataFileName() + ".bak"; KeptBackup names it after such a commit, until the next save
-    // starts. A missing file is read whole.
-    bool FileReadWhole() const { return m_fileReadWhole; }
+    // Before a commit replaces the catalog's file, the bytes on disk are compared with the bytes
+    // this catalog last read and could write back unchanged, or last wrote; when they differ in any
+    // way (a damaged or hand-made file, or a change by another program since) they are kept first as
+    // the file's name + ".bak" beside it. KeptBackup names the backup after such a commit, until the
+    // next save starts.
     const QString& KeptBackup() const { return m_keptBackup; }
 
 signals:
@@ -97,6 +100,8 @@ private:
     bool pendingFailed() const;
     void markPendingFailed();
     bool commitPending();
+    // Whether the bytes are what a save of the whole catalog in its order writes.
+    bool isSavedLayout(const QByteArray& bytes) const;
 
     std::vector<std::shared_ptr<clsDataType>> m_dataTypes;
     // Look-ups by name: the lowest position of each upper-case name, and from each position the
@@ -114,7 +119,9 @@ private:
     QString sourceFileName() const;
     void prepareOwnCopy();
     std::unique_ptr<PendingFile> m_pending;
-    bool m_fileReadWhole = true;
+    // The file's bytes as last read, when a save of what was loaded writes them back unchanged, or as
+    // last written; empty for a file that was missing; nothing when neither is known.
+    std::optional<QByteArray> m_knownBytes;
     QString m_keptBackup;
     // While a load runs: the file parsed once, which answers mfn_strGetIni.
     const ProfileFile* m_loading = nullptr;

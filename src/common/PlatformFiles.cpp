@@ -1,10 +1,14 @@
 #include "PlatformFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +28,8 @@ Status statusFrom(const struct stat& info) {
     status.group = info.st_gid;
     status.mode = info.st_mode & 07777;
     status.size = info.st_size;
+    status.device = static_cast<std::uint64_t>(info.st_dev);
+    status.inode = static_cast<std::uint64_t>(info.st_ino);
     return status;
 }
 
@@ -49,12 +55,14 @@ Status statusOf(const QString& fileName, bool followLinks) {
     return statusFrom(info);
 }
 
-OpenedFile openForReading(const QString& fileName) {
+namespace {
+
+OpenedFile openRegular(const QString& fileName, int extraFlags) {
     OpenedFile opened;
     // O_NONBLOCK: opening a FIFO with no writer, or a device, must not wait; for a regular file it
     // changes nothing. The kind is taken from the opened descriptor, not from the name again.
     const int descriptor =
-        openRetrying(QFile::encodeName(fileName), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        openRetrying(QFile::encodeName(fileName), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags);
     if (descriptor < 0) {
         opened.error = errno;
         return opened;
@@ -76,9 +84,107 @@ OpenedFile openForReading(const QString& fileName) {
     return opened;
 }
 
+} // namespace
+
+OpenedFile openForReading(const QString& fileName) {
+    return openRegular(fileName, 0);
+}
+
+OpenedFile openEntryForReading(const QString& fileName) {
+    return openRegular(fileName, O_NOFOLLOW);
+}
+
 void closeDescriptor(int descriptor) {
     if (descriptor >= 0)
         ::close(descriptor);
+}
+
+QString linkTarget(const QString& fileName) {
+    QString name = fileName;
+    // As many links as the system itself follows; a longer chain is left to the open to refuse.
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray path = QFile::encodeName(name);
+        QByteArray target(4096, Qt::Uninitialized);
+        const ssize_t length =
+            ::readlink(path.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (length < 0 || length >= target.size())
+            return name;
+        target.truncate(length);
+        const QString next = QFile::decodeName(target);
+        name = QDir::isAbsolutePath(next) ? QDir::cleanPath(next)
+                                          : QDir::cleanPath(QFileInfo(name).absolutePath() + u'/' + next);
+    }
+    return name;
+}
+
+CreatedFile createUnique(const QString& directory, const QString& prefix) {
+    static constexpr char Letters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    CreatedFile created;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < 12; ++i)
+            name += QLatin1Char(Letters[QRandomGenerator::system()->bounded(36)]);
+        const QString path = QDir(directory).filePath(name);
+        const int descriptor =
+            openRetrying(QFile::encodeName(path), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor >= 0) {
+            created.descriptor = descriptor;
+            created.fileName = path;
+            return created;
+        }
+        created.error = errno;
+        if (errno != EEXIST)
+            return created;
+    }
+    return created;
+}
+
+void giveDefaultMode(int descriptor) {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    (void)::fchmod(descriptor, 0666 & ~mask);
+}
+
+int writeAll(int descriptor, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
+}
+
+int syncToDisk(int descriptor) {
+    return ::fsync(descriptor) == 0 ? 0 : errno;
+}
+
+int closeChecked(int descriptor) {
+    // Linux closes the descriptor even when close reports an error; it is never retried.
+    return ::close(descriptor) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int renameEntry(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+int syncDirectory(const QString& directory) {
+    const int descriptor = openRetrying(QFile::encodeName(directory), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    const int result = ::fsync(descriptor) == 0 ? 0 : errno;
+    ::close(descriptor);
+    return result;
+}
+
+int removeEntry(const QString& fileName) {
+    return ::unlink(QFile::encodeName(fileName).constData()) == 0 ? 0 : errno;
 }
 
 void takeIdentity(int descriptor, const Status& original) {

@@ -17,6 +17,8 @@ struct Status {
     std::uint32_t group = 0;
     std::uint32_t mode = 0; // permission bits only
     std::int64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     int error = 0; // errno when the status could not be taken
 };
 
@@ -32,7 +34,32 @@ struct OpenedFile {
     Status status;
 };
 OpenedFile openForReading(const QString& fileName);
+// The same for exactly that name: a link there is refused (ELOOP), never followed.
+OpenedFile openEntryForReading(const QString& fileName);
 void closeDescriptor(int descriptor);
+
+// The name a chain of links ends in: the name itself when it is no link, else each link's target
+// taken against the link's own directory. A link that cannot be read ends the chain there.
+QString linkTarget(const QString& fileName);
+
+// A new file made in the directory with the name prefix + twelve random letters and digits, opened
+// for writing and seen by nobody else yet (mode 0600 until its identity is given). descriptor is -1
+// and error the errno when none could be made.
+struct CreatedFile {
+    int descriptor = -1;
+    int error = 0;
+    QString fileName;
+};
+CreatedFile createUnique(const QString& directory, const QString& prefix);
+// Gives a file made by createUnique the mode a new file of this process gets (0666 less the umask).
+void giveDefaultMode(int descriptor);
+// Each gives 0 or the errno of the failing call.
+int writeAll(int descriptor, const QByteArray& bytes);
+int syncToDisk(int descriptor);
+int closeChecked(int descriptor);
+int renameEntry(const QString& from, const QString& to);
+int syncDirectory(const QString& directory);
+int removeEntry(const QString& fileName);
 
 // Gives the open file the owner, group and mode of the file it replaces, as far as the system
 // allows (only root may give a file away); a refusal is not an error.

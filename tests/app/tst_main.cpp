@@ -6,6 +6,7 @@
 #include "shell/frmMain.h"
 #include "support/OtherUser.h"
 #include "support/Recorders.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -216,6 +217,7 @@ private slots:
     void toolkitEnvironmentStillApplies();
 
     void startUpRemovesLeftoversOfASave();
+    void startUpRemovesLeftoversBesideTheLinksTarget();
     void startUpGoesOnPastANodeThatIsNoFile_data();
     void startUpGoesOnPastANodeThatIsNoFile();
     void programDirectoryKeepsEveryByte_data();
@@ -411,9 +413,16 @@ void tst_main::startUpRemovesLeftoversOfASave() {
     QTemporaryDir program;
     QTemporaryDir runtime;
     QVERIFY(writeFile(program.filePath(u"datatype.dat"_s), CatalogFile));
-    // Two saves killed before their rename, and files that only look alike.
-    const QStringList leftovers{u"datatype.dat.Xk3mQ9"_s, u"datatype.dat.AbCdEf"_s};
-    const QStringList kept{u"datatype.dat.bak"_s, u"datatype.dat.Xk3mQ"_s, u"notes.txt.Xk3mQ9"_s};
+    // Two saves killed before their rename, and the copies people make under names of their own.
+    const QStringList leftovers{u"datatype.dat.tolvane-save-k3mq9x0a7b2c"_s,
+                                u"datatype.dat.tolvane-save-000000000000"_s};
+    const QStringList kept{u"datatype.dat.bak"_s,
+                           u"datatype.dat.backup"_s,
+                           u"datatype.dat.240101"_s,
+                           u"datatype.dat.old001"_s,
+                           u"datatype.dat.Xk3mQ9"_s,
+                           u"datatype.dat.tolvane-save-k3mq9x0a7b2"_s,
+                           u"notes.txt.tolvane-save-k3mq9x0a7b2c"_s};
     for (const QString& name : leftovers + kept)
         QVERIFY(writeFile(program.filePath(name), CatalogFile));
 
@@ -425,7 +434,31 @@ void tst_main::startUpRemovesLeftoversOfASave() {
     for (const QString& name : leftovers)
         QVERIFY2(!QFile::exists(program.filePath(name)), qPrintable(name));
     for (const QString& name : kept)
-        QVERIFY2(QFile::exists(program.filePath(name)), qPrintable(name));
+        QVERIFY2(QFile::exists(program.filePath(name)) &&
+                     TestFiles::readAll(program.filePath(name)) == CatalogFile,
+                 qPrintable(name));
+}
+
+// A catalog reached through a link (as the package links the program folder's name to /etc) is
+// saved beside the link's target: what a killed save left stands there and is removed there.
+void tst_main::startUpRemovesLeftoversBesideTheLinksTarget() {
+    QTemporaryDir program;
+    QTemporaryDir real;
+    QTemporaryDir runtime;
+    QVERIFY(writeFile(real.filePath(u"datatype.dat"_s), CatalogFile));
+    QVERIFY(QFile::link(real.filePath(u"datatype.dat"_s), program.filePath(u"datatype.dat"_s)));
+    const QString leftover = u"datatype.dat.tolvane-save-k3mq9x0a7b2c"_s;
+    QVERIFY(writeFile(real.filePath(leftover), CatalogFile));
+    QVERIFY(writeFile(program.filePath(leftover), CatalogFile));
+
+    int exitCode = -1;
+    const std::optional<Running> seen = runMain(program.path(), runtime.path(), &exitCode);
+
+    QVERIFY(seen);
+    QCOMPARE(seen->comboItems.size(), 3);
+    QVERIFY(!QFile::exists(real.filePath(leftover)));
+    // No save writes beside the link itself; what is there is nobody's leftover.
+    QVERIFY(QFile::exists(program.filePath(leftover)));
 }
 
 void tst_main::startUpGoesOnPastANodeThatIsNoFile_data() {
@@ -541,7 +574,7 @@ void tst_main::programInAFolderNamedInShiftJisFindsItsCatalog() {
     QVERIFY(writeFile(scratch.filePath(u"catalog"_s), CatalogFile));
     QVERIFY(moveIn(u"catalog"_s, "/datatype.dat"));
     QVERIFY(writeFile(scratch.filePath(u"leftover"_s), CatalogFile));
-    QVERIFY(moveIn(u"leftover"_s, "/datatype.dat.Xk3mQ9"));
+    QVERIFY(moveIn(u"leftover"_s, "/datatype.dat.tolvane-save-k3mq9x0a7b2c"));
     const QString link = scratch.filePath(u"start"_s);
     QCOMPARE(::symlink((folder + "/tolvane").constData(), QFile::encodeName(link).constData()), 0);
 
@@ -549,7 +582,8 @@ void tst_main::programInAFolderNamedInShiftJisFindsItsCatalog() {
     const auto stopped = qScopeGuard([&] { stop(*start.process); });
 
     // The start-up cleaned the program's own folder, so it looked there and nowhere else.
-    QTRY_VERIFY_WITH_TIMEOUT(::access((folder + "/datatype.dat.Xk3mQ9").constData(), F_OK) != 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ::access((folder + "/datatype.dat.tolvane-save-k3mq9x0a7b2c").constData(), F_OK) != 0, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(start.runs(), 20000);
     QCOMPARE(::access((folder + "/datatype.dat").constData(), F_OK), 0);
 }

@@ -1,6 +1,7 @@
 #include "catalog/ProfileFile.h"
 #include "pages/datatype/PageFixture.h"
 #include "support/Recorders.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -28,6 +29,8 @@ namespace {
 
 const QString Failed = u"警告 : データ保存処理に失敗しました"_s;
 const QString Saved = u"確認 : 保存処理が終了しました。"_s;
+const QString SavedWithBackup =
+    u"確認 : 保存処理が終了しました。元の内容は datatype.dat.bak に残しました。"_s;
 
 // Set in main: mounts made by this process are seen by it alone.
 bool privateMounts = false;
@@ -244,7 +247,9 @@ void tst_catalog_faults::refusedRecordLosesNothing() {
     PageFixture::click(f.button(QStringLiteral("cmdDelType")));
     PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
     QVERIFY(errors.errors.isEmpty());
-    QCOMPARE(f.status(), Saved);
+    // The damaged name is no longer in the file, but in the backup with the rest of the old bytes.
+    QCOMPARE(f.status(), SavedWithBackup);
+    QVERIFY(TestFiles::readAll(f.filePath() + u".bak"_s) == file);
     QByteArray saved = parameter("vArg");
     for (int i = 0; i < good.size(); ++i)
         saved += record(i, good[i].first, good[i].second, 0);

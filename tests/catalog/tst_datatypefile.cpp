@@ -123,9 +123,9 @@ private slots:
     void refusedValueKeepsTheOldFile();
     void refusedDiskWriteKeepsTheOldFile_data();
     void refusedDiskWriteKeepsTheOldFile();
-    void failedCommitInsideLoadKeepsTheCatalog();
-    void unreadableFileKeepsTheCatalog_data();
-    void unreadableFileKeepsTheCatalog();
+    void failedCommitInsideLoadEmptiesTheCatalog();
+    void unreadableFileEmptiesTheCatalog_data();
+    void unreadableFileEmptiesTheCatalog();
     void onlyARegularFileIsReadOrReplaced_data();
     void onlyARegularFileIsReadOrReplaced();
     void linkToARegularFileIsFollowedAndStays();
@@ -295,7 +295,8 @@ void TestDataTypeFile::isObjectOutOfRangeFailsTheLoad() {
     QVERIFY(!fixture.types.LoadDataType());
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
     QCOMPARE(errors.errors[0].number, 6);
-    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"A"_s, u"a"_s, 1}}));
+    // Not even the records before the failure stay: the page lists none of them.
+    QCOMPARE(recordsOf(fixture.types), QList<Record>());
     QCOMPARE(fixture.types.Parameter(), u"vOld"_s);
     QCOMPARE(changed.count(), 0);
     BusyPointerRecorder::returnToEventLoop();
@@ -314,8 +315,7 @@ void TestDataTypeFile::loadStopsAtTheLimitOf32767() {
     QVERIFY(!fixture.types.LoadDataType());
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
     QCOMPARE(errors.errors[0].number, 6);
-    QCOMPARE(fixture.types.DataTypeCount(), clsDataTypes::MaxCount);
-    QCOMPARE(fixture.types.DataType(32766)->TypeName(), u"T32766"_s);
+    QCOMPARE(fixture.types.DataTypeCount(), 0);
     QCOMPARE(fixture.types.Parameter(), u"vOld"_s);
 }
 
@@ -371,6 +371,7 @@ void TestDataTypeFile::saveWritesTheFileByteForByte() {
     Fixture fixture;
     const QByteArray old = "[Parameter]\r\nParameter=vOld\r\n"_ba;
     writeAll(fixture.fileName(), old);
+    QVERIFY(fixture.types.LoadDataType());
     add(fixture.types, {u"Collection"_s, u"col"_s, 1});
     add(fixture.types, {u"String"_s, u"str"_s, 0});
     ErrorRecorder errors;
@@ -544,7 +545,7 @@ void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
              "[Parameter]\r\nParameter=Value\r\n[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"_ba);
 }
 
-void TestDataTypeFile::failedCommitInsideLoadKeepsTheCatalog() {
+void TestDataTypeFile::failedCommitInsideLoadEmptiesTheCatalog() {
     Fixture fixture;
     const QByteArray old = fixtureBytes(u"two_types.dat"_s);
     writeAll(fixture.fileName(), old);
@@ -558,13 +559,13 @@ void TestDataTypeFile::failedCommitInsideLoadKeepsTheCatalog() {
     QVERIFY(!fixture.types.LoadDataType());
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
     QCOMPARE(errors.errors[0].number, 61);
-    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"Mine"_s, u"m"_s, 0}}));
+    QCOMPARE(recordsOf(fixture.types), QList<Record>());
     QCOMPARE(fixture.types.Parameter(), u"vMine"_s);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(readAll(fixture.fileName()), old);
 }
 
-void TestDataTypeFile::unreadableFileKeepsTheCatalog_data() {
+void TestDataTypeFile::unreadableFileEmptiesTheCatalog_data() {
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("number");
     // A read failure is reported as the read error it is, never as a refused write (70).
@@ -572,7 +573,7 @@ void TestDataTypeFile::unreadableFileKeepsTheCatalog_data() {
     QTest::newRow("device fault") << int(ProfileFile::Fault::Other) << 57;
 }
 
-void TestDataTypeFile::unreadableFileKeepsTheCatalog() {
+void TestDataTypeFile::unreadableFileEmptiesTheCatalog() {
     QFETCH(int, fault);
     QFETCH(int, number);
     Fixture fixture;
@@ -586,7 +587,7 @@ void TestDataTypeFile::unreadableFileKeepsTheCatalog() {
     QVERIFY(!fixture.types.LoadDataType());
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
     QCOMPARE(errors.errors[0].number, number);
-    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"Mine"_s, u"m"_s, 0}}));
+    QCOMPARE(recordsOf(fixture.types), QList<Record>());
     QCOMPARE(fixture.types.Parameter(), u"vMine"_s);
 }
 
@@ -649,7 +650,8 @@ void TestDataTypeFile::onlyARegularFileIsReadOrReplaced() {
     QVERIFY(!fixture.types.LoadDataType());
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
     QCOMPARE(errors.errors[0].number, 75);
-    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"Mine"_s, u"m"_s, 0}}));
+    QCOMPARE(recordsOf(fixture.types), QList<Record>());
+    add(fixture.types, {u"Mine"_s, u"m"_s, 0});
 
     // The save is refused and leaves the node as it was, with nothing beside it.
     const QStringList filesBefore = fixture.files();
@@ -703,7 +705,7 @@ void TestDataTypeFile::fileTooLargeIsRefusedUnread() {
     QVERIFY(!fixture.types.LoadDataType());
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
     QCOMPARE(errors.errors[0].number, 7);
-    QCOMPARE(recordsOf(fixture.types), (QList<Record>{{u"Mine"_s, u"m"_s, 0}}));
+    QCOMPARE(recordsOf(fixture.types), QList<Record>());
 }
 
 void TestDataTypeFile::saveKeepsOwnerGroupAndMode_data() {
@@ -750,17 +752,26 @@ void TestDataTypeFile::leftoversOfASaveAreRemoved_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("a save's temporary file") << u"datatype.dat.Ab3xY9"_s << u"file"_s << true;
-    QTest::newRow("all digits") << u"datatype.dat.123456"_s << u"file"_s << true;
-    QTest::newRow("five characters") << u"datatype.dat.Ab3xY"_s << u"file"_s << false;
-    QTest::newRow("seven characters") << u"datatype.dat.Ab3xY9z"_s << u"file"_s << false;
+    const QString mark = u"datatype.dat.tolvane-save-"_s;
+    QTest::newRow("a save's temporary file") << mark + u"k3mq9x0a7b2c"_s << u"file"_s << true;
+    QTest::newRow("all digits") << mark + u"123456789012"_s << u"file"_s << true;
+    // The names people give their own copies, and the names an older sweep took for its own.
+    QTest::newRow("a copy named backup") << u"datatype.dat.backup"_s << u"file"_s << false;
+    QTest::newRow("a copy named by its date") << u"datatype.dat.240101"_s << u"file"_s << false;
+    QTest::newRow("a numbered copy") << u"datatype.dat.old001"_s << u"file"_s << false;
+    QTest::newRow("six letters and digits") << u"datatype.dat.Ab3xY9"_s << u"file"_s << false;
     QTest::newRow("backup") << u"datatype.dat.bak"_s << u"file"_s << false;
-    QTest::newRow("punctuation") << u"datatype.dat.Ab-xY9"_s << u"file"_s << false;
-    QTest::newRow("other letter case of the name") << u"DataType.dat.Ab3xY9"_s << u"file"_s << false;
-    QTest::newRow("another file's temporary file") << u"other.dat.Ab3xY9"_s << u"file"_s << false;
-    QTest::newRow("directory") << u"datatype.dat.Ab3xY9"_s << u"directory"_s << false;
-    QTest::newRow("link to a file") << u"datatype.dat.Ab3xY9"_s << u"link"_s << false;
-    QTest::newRow("another user's file") << u"datatype.dat.Ab3xY9"_s << u"another user's"_s << false;
+    QTest::newRow("eleven characters") << mark + u"k3mq9x0a7b2"_s << u"file"_s << false;
+    QTest::newRow("thirteen characters") << mark + u"k3mq9x0a7b2cd"_s << u"file"_s << false;
+    QTest::newRow("upper case") << mark + u"K3MQ9X0A7B2C"_s << u"file"_s << false;
+    QTest::newRow("punctuation") << mark + u"k3mq9x-a7b2c"_s << u"file"_s << false;
+    QTest::newRow("other letter case of the name")
+        << u"DataType.dat.tolvane-save-k3mq9x0a7b2c"_s << u"file"_s << false;
+    QTest::newRow("another file's temporary file")
+        << u"other.dat.tolvane-save-k3mq9x0a7b2c"_s << u"file"_s << false;
+    QTest::newRow("directory") << mark + u"k3mq9x0a7b2c"_s << u"directory"_s << false;
+    QTest::newRow("link to a file") << mark + u"k3mq9x0a7b2c"_s << u"link"_s << false;
+    QTest::newRow("another user's file") << mark + u"k3mq9x0a7b2c"_s << u"another user's"_s << false;
 }
 
 void TestDataTypeFile::leftoversOfASaveAreRemoved() {

@@ -125,17 +125,22 @@ void tst_kill_save::killedSaveLeavesOldOrNewCatalog() {
     Old.fill(older);
 
     // How long one save takes here: the kills are spread over three of them, the new catalog's, the
-    // old one's and the new one's again.
+    // old one's and the new one's again. Timed as the child saves, each catalog over the other's
+    // file, which it did not write and so keeps as the backup first.
     std::chrono::microseconds saveTime{};
     {
         QTemporaryDir scratch;
-        clsDataTypes timed;
-        New.fill(timed);
-        timed.setDataFilePath(scratch.path() + u'/');
+        clsDataTypes timedNew;
+        clsDataTypes timedOld;
+        New.fill(timedNew);
+        Old.fill(timedOld);
+        timedNew.setDataFilePath(scratch.path() + u'/');
+        timedOld.setDataFilePath(scratch.path() + u'/');
+        QVERIFY(writeAll(timedNew.DataFileName(), oldBytes));
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < 3; ++i)
-            QVERIFY(save(timed));
+            QVERIFY(save(i % 2 == 0 ? timedNew : timedOld));
         saveTime = std::chrono::microseconds(timer.nsecsElapsed() / 3000);
     }
     newer.setDataFilePath(directory.path() + u'/');

@@ -123,10 +123,11 @@ void tst_malformed_files::loads_data() {
     // A lead and second byte in the unassigned area: U+FFFD, which code page 932 cannot write.
     QTest::newRow("unassigned double-byte pair") << parameter("v") + record(0, "A\xEF\xBB", "a", "0") << true
                                                  << QStringList{u"A\uFFFD/a/0"_s} << u"v"_s << false;
-    // A value is cut by its byte count, never at a NUL; a NUL before a header hides the header.
+    // A value ends at a NUL, as the platform's functions give it; a NUL before a header hides the
+    // header.
     QTest::newRow("NUL bytes") << parameter("v\0w"_ba) + record(0, "Str\0ing"_ba, "s", "0") + "\0"_ba +
                                       record(1, "B", "b", "0")
-                               << true << QStringList{u"Str\0ing/s/0"_s} << u"v\0w"_s << false;
+                               << true << QStringList{u"Str/s/0"_s} << u"v"_s << true;
     QTest::newRow("10 MB line of double-byte characters")
         << parameter("v") + record(0, cp932(QString(5 * 1024 * 1024, u'長')), "a", "0") << true
         << QStringList{QString(127, u'長') + u"/a/0"_s} << u"v"_s << true;
@@ -166,10 +167,11 @@ void tst_malformed_files::loads_data() {
     QTest::newRow("IsObject of -0.5 and \" 2.5 \"")
         << parameter("v") + record(0, "A", "a", "-0.5") + record(1, "B", "b", " \t2.5 ") << true
         << QStringList{u"A/a/0"_s, u"B/b/2"_s} << u"v"_s << true;
-    QTest::newRow("IsObject of 1e10 fails the load after the records before it")
+    // The records before it are not kept: the page lists none after a failed load.
+    QTest::newRow("IsObject of 1e10 fails the load, and no record stays")
         << parameter("vNew") + record(0, "A", "a", "1") + record(1, "B", "b", "1e10") +
                record(2, "C", "c", "0")
-        << false << QStringList{u"A/a/1"_s} << Before << true;
+        << false << QStringList() << Before << true;
     {
         QRandomGenerator random(7);
         QByteArray noise(4096, Qt::Uninitialized);
@@ -211,8 +213,6 @@ void tst_malformed_files::loads() {
         QCOMPARE(errors.errors[0].number, 6);
     }
     QVERIFY(readAll(types.DataFileName()) == file);
-    // Whatever the load left in the file is kept beside it by the save below.
-    const bool backedUp = savable && !types.FileReadWhole();
 
     // Saved again over the damaged file, as the data type page saves.
     errors.errors.clear();
@@ -236,6 +236,8 @@ void tst_malformed_files::loads() {
         QCOMPARE(errors.errors[0].number, 5);
         QVERIFY(readAll(types.DataFileName()) == file);
     }
+    // Whatever of the old file the save did not write back is kept beside it.
+    const bool backedUp = savable && !file.isEmpty() && readAll(types.DataFileName()) != file;
     QStringList left{u"datatype.dat"_s};
     if (backedUp) {
         left << u"datatype.dat.bak"_s;
@@ -258,8 +260,8 @@ void tst_malformed_files::directoryInPlaceOfTheFile() {
 
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
     QCOMPARE(errors.errors[0].number, 75);
-    QCOMPARE(types.DataTypeCount(), 1);
-    QCOMPARE(types.DataType(0)->TypeName(), u"Kept"_s);
+    // As after any failed load, no record is left for the page to miss.
+    QCOMPARE(types.DataTypeCount(), 0);
     QCOMPARE(types.Parameter(), Before);
 }
 

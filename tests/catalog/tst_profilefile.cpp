@@ -151,6 +151,17 @@ void TestProfileFile::readValue_data() {
         << "[s]\r\nk="_ba + cp932(u"ソ"_s) + "\r\nj=2\r\n"_ba << u"s"_s << u"j"_s << QString() << u"2"_s;
     QTest::newRow("full-width letters ignore case too")
         << "[s]\r\n"_ba + cp932(u"Ａ=1\r\n"_s) << u"s"_s << u"ａ"_s << QString() << u"1"_s;
+    // Every letter, on a line read as its bytes and on one that is decoded (it holds a Japanese value).
+    const QByteArray upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QString lower = u"abcdefghijklmnopqrstuvwxyz"_s;
+    QTest::newRow("every letter A-Z ignores case, plain lines") << "[" + upper + "]\r\n" + upper + "=all\r\n"
+                                                                << lower << lower << u"d"_s << u"all"_s;
+    QTest::newRow("every letter a-z ignores case, plain lines")
+        << "[" + lower.toLatin1() + "]\r\n" + lower.toLatin1() + "=all\r\n"
+        << QString::fromLatin1(upper) << QString::fromLatin1(upper) << u"d"_s << u"all"_s;
+    QTest::newRow("every letter A-Z ignores case, decoded lines")
+        << "[" + upper + cp932(u"表"_s) + "]\r\n" + upper + "=" + cp932(u"全部"_s) + "\r\n"
+        << lower + u"表"_s << lower << u"d"_s << u"全部"_s;
 }
 
 void TestProfileFile::readValue() {
@@ -239,6 +250,10 @@ void TestProfileFile::writeValue_data() {
         << "[A]\r\nc=3\r\n; note\r\n[B]\r\n"_ba;
     QTest::newRow("new key after a last line without line break")
         << "[A]\r\na=1"_ba << u"A"_s << u"c"_s << u"3"_s << "[A]\r\na=1\r\nc=3\r\n"_ba;
+    QTest::newRow("every letter: replaced in place under the file's spelling")
+        << "[ABCDEFGHIJKLMNOPQRSTUVWXYZ]\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ=old\r\n"_ba
+        << u"abcdefghijklmnopqrstuvwxyz"_s << u"abcdefghijklmnopqrstuvwxyz"_s << u"new"_s
+        << "[ABCDEFGHIJKLMNOPQRSTUVWXYZ]\r\nABCDEFGHIJKLMNOPQRSTUVWXYZ=new\r\n"_ba;
     QTest::newRow("key replaced in place under the file's spelling")
         << "[sEc]\r\n \tKeY = old \r\nz=1\r\n"_ba << u"SEC"_s << u"key"_s << u"new"_s
         << "[sEc]\r\nKeY=new\r\nz=1\r\n"_ba;
@@ -400,6 +415,21 @@ void TestProfileFile::startedEmptyWritesAsTheGeneralWay_data() {
                                                                    {u"s"_s, u"b"_s, u"bad\nline"_s},
                                                                    {u"s"_s, u"c"_s, u"\U0001F600"_s},
                                                                    {u"t"_s, u"a"_s, u"2"_s}};
+    // The section just appended, given a key it already holds: the first line is replaced.
+    QTest::newRow("the only key of the last section written twice")
+        << QList<Write>{{u"s"_s, u"k"_s, u"1"_s}, {u"s"_s, u"k"_s, u"2"_s}};
+    QTest::newRow("a key of the last section written again after another")
+        << QList<Write>{{u"t"_s, u"x"_s, u"0"_s},
+                        {u"s"_s, u"k"_s, u"1"_s},
+                        {u"s"_s, u"j"_s, u"2"_s},
+                        {u"s"_s, u"k"_s, u"3"_s}};
+    QTest::newRow("the same key twice in other letter case")
+        << QList<Write>{{u"s"_s, u"Key"_s, u"1"_s}, {u"S"_s, u"KEY"_s, u"2"_s}};
+    QTest::newRow("every letter in both cases, names of section and key")
+        << QList<Write>{{u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s, u"1"_s},
+                        {u"abcdefghijklmnopqrstuvwxyz"_s, u"abcdefghijklmnopqrstuvwxyz"_s, u"2"_s},
+                        {u"other"_s, u"k"_s, u"3"_s},
+                        {u"abcdefghijklmnopqrstuvwxyz"_s, u"New"_s, u"4"_s}};
     QList<Write> many;
     for (int i = 0; i < 30; ++i)
         many << Write{u"big"_s, u"k"_s + QString::number(i % 20), QString::number(i)};

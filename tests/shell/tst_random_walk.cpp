@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -127,6 +128,76 @@ std::vector<FileCase> damagedFiles() {
          {{u"Coll"_s, u"col"_s, 1}},
          u"vLocked"_s},
         {u"missing"_s, QByteArray(), L::Whole, {}, QString()},
+        // Hand-made content that loads whole but that a save does not write back: the backup keeps it.
+        {u"extra key in a record"_s,
+         "[Parameter]\r\nParameter=vNote\r\n[0]\r\nType=Alpha\r\nPrefix=a\r\nIsObject=0\r\nNote=mine\r\n",
+         L::Whole,
+         {alpha},
+         u"vNote"_s},
+        {u"second section 0"_s,
+         fileOf(u"vTwice"_s, {alpha}) + section(0, gamma),
+         L::Whole,
+         {alpha},
+         u"vTwice"_s},
+        {u"comment line"_s,
+         "; kept by hand\r\n" + fileOf(u"vRemark"_s, {alpha}),
+         L::Whole,
+         {alpha},
+         u"vRemark"_s},
+        {u"line before the first section"_s,
+         "written by hand\r\n" + fileOf(u"vStray"_s, {alpha}),
+         L::Whole,
+         {alpha},
+         u"vStray"_s},
+        {u"extra key under Parameter"_s,
+         "[Parameter]\r\nParameter=vAuthor\r\nAuthor=me\r\n" + section(0, alpha),
+         L::Whole,
+         {alpha},
+         u"vAuthor"_s},
+        {u"value longer than 254 bytes"_s,
+         fileOf(u"vLong"_s, {{QString(300, u'L'), u"l"_s, 0}}),
+         L::Whole,
+         {{QString(254, u'L'), u"l"_s, 0}},
+         u"vLong"_s},
+        {u"IsObject of 2.5"_s,
+         "[Parameter]\r\nParameter=vHalf\r\n[0]\r\nType=Alpha\r\nPrefix=a\r\nIsObject=2.5\r\n",
+         L::Whole,
+         {{u"Alpha"_s, u"a"_s, 2}},
+         u"vHalf"_s},
+        {u"bytes with no code page 932 meaning"_s,
+         "; \xFF\x80\xA0\r\n" + fileOf(u"vNoise"_s, {alpha}),
+         L::Whole,
+         {alpha},
+         u"vNoise"_s},
+        {u"lone lead byte at a line end"_s,
+         "; half \x83\r\n" + fileOf(u"vLead"_s, {alpha}),
+         L::Whole,
+         {alpha},
+         u"vLead"_s},
+        {u"NUL byte in a value"_s,
+         QByteArray("[Parameter]\r\nParameter=vNul\r\n[0]\r\nType=Alpha\0ish\r\nPrefix=a\r\nIsObject=0\r\n",
+                    72),
+         L::Whole,
+         {alpha},
+         u"vNul"_s},
+    };
+}
+
+// What another program (a second instance, an editor, another machine) may write over the catalog
+// while this one runs.
+std::vector<FileCase> foreignSaves() {
+    using L = FileCase::Load;
+    return {
+        {u"another instance's save"_s,
+         fileOf(u"vTheirs"_s, {{u"Theirs"_s, u"t"_s, 0}}),
+         L::Whole,
+         {{u"Theirs"_s, u"t"_s, 0}},
+         u"vTheirs"_s},
+        {u"an editor's change"_s,
+         fileOf(u"vEdited"_s, {{u"String"_s, u"s"_s, 0}, {u"Edited"_s, u"e"_s, 1}}),
+         L::Whole,
+         {{u"String"_s, u"s"_s, 0}, {u"Edited"_s, u"e"_s, 1}},
+         u"vEdited"_s},
     };
 }
 
@@ -140,8 +211,11 @@ struct Model {
     QString parameterField;
     QByteArray file;
     FileCase fileLoads; // what loading the file gives
-    bool fileReadWhole = true;
-    QByteArray backup; // null: none
+    // The bytes last loaded (when a save of what was loaded writes them back) or saved; an empty
+    // array for a missing file; nothing when no such bytes are known.
+    std::optional<QByteArray> known;
+    QByteArray backup;    // null: none
+    QString saveMismatch; // set by a save that broke an invariant
 
     const Record* find(const QString& name) const {
         for (const Record& record : catalog) {
@@ -152,14 +226,18 @@ struct Model {
     }
     Record* find(const QString& name) { return const_cast<Record*>(std::as_const(*this).find(name)); }
 
-    void load(const std::vector<Record>& records, const QString& newParameter, bool whole) {
+    void load(const std::vector<Record>& records, const QString& newParameter, const QByteArray& bytes) {
         catalog = records;
         lines.clear();
         for (std::size_t i = 0; i < catalog.size(); ++i)
             lines.push_back(i);
         parameter = newParameter;
         parameterField = newParameter;
-        fileReadWhole = whole;
+        // Known only when the layout a save writes is the file's own, byte for byte.
+        if (bytes.isEmpty() || fileOf(newParameter, records) == bytes)
+            known = bytes.isNull() ? QByteArray("") : bytes;
+        else
+            known.reset();
     }
 };
 
@@ -207,6 +285,7 @@ private:
     QString addType();
     QString typeLineCommand();
     QString save();
+    QString foreignSave();
     QString restore(const FileCase* file);
 
     MainWindowFixture& f;
@@ -216,7 +295,7 @@ private:
 };
 
 QString Walk::step() {
-    switch (pick(12)) {
+    switch (pick(13)) {
     case 0:
     case 1:
     case 2:
@@ -244,6 +323,10 @@ QString Walk::step() {
         return typeLineCommand();
     case 10:
         return pick(2) == 0 ? save() : restore(nullptr);
+    case 11:
+        if (pick(2) == 0)
+            return foreignSave();
+        [[fallthrough]];
     default: {
         static const std::vector<FileCase> files = damagedFiles();
         return restore(&pickOf(files));
@@ -383,12 +466,35 @@ QString Walk::save() {
     std::vector<Record> saved;
     for (const std::size_t line : model.lines)
         saved.push_back(model.catalog[line]);
-    if (!model.fileReadWhole && !model.file.isNull())
-        model.backup = model.file;
+    const QByteArray old = model.file;
+    const bool keeps = !old.isEmpty() && (!model.known || *model.known != old);
+    if (keeps)
+        model.backup = old;
     model.file = fileOf(parameter, saved);
     model.fileLoads = {u"saved"_s, model.file, FileCase::Load::Whole, saved, parameter};
-    model.load(saved, parameter, true);
+    model.load(saved, parameter, model.file);
+
+    // The backup holds every byte a save dropped: the old file is either what this program read
+    // and could write back or wrote itself, or it is in the backup byte for byte.
+    const QString backupName = f.filePath() + u".bak"_s;
+    if (keeps && TestFiles::readAll(backupName) != old)
+        model.saveMismatch =
+            u"the save dropped bytes that are not in the backup:\n%1"_s.arg(QString::fromLatin1(old));
+    const QString expected =
+        keeps ? u"確認 : 保存処理が終了しました。元の内容は datatype.dat.bak に残しました。"_s
+              : u"確認 : 保存処理が終了しました。"_s;
+    if (f.status() != expected)
+        model.saveMismatch = u"the save said %1, expected %2"_s.arg(f.status(), expected);
     return u"save with parameter %1"_s.arg(parameter);
+}
+
+QString Walk::foreignSave() {
+    static const std::vector<FileCase> files = foreignSaves();
+    const FileCase& file = pickOf(files);
+    TestFiles::writeAll(f.filePath(), file.bytes);
+    model.file = file.bytes;
+    model.fileLoads = file;
+    return u"%1 replaces the file"_s.arg(file.name);
 }
 
 QString Walk::restore(const FileCase* file) {
@@ -418,25 +524,23 @@ QString Walk::restore(const FileCase* file) {
     switch (load) {
     case FileCase::Load::Whole:
     case FileCase::Load::Part:
-        model.load(loaded.records, loaded.parameter, load == FileCase::Load::Whole);
+        model.load(loaded.records, loaded.parameter, loaded.bytes);
         break;
     case FileCase::Load::Fails:
-        model.catalog = loaded.records;
-        model.lines.clear();
-        model.parameterField = model.parameter;
-        model.fileReadWhole = false;
-        break;
     case FileCase::Load::Unreadable:
-        // Read before anything is emptied: the catalog stays, the list is empty.
+        // The list shows nothing, and the catalog holds nothing the list does not show.
+        model.catalog.clear();
         model.lines.clear();
         model.parameterField = model.parameter;
-        model.fileReadWhole = false;
+        model.known.reset();
         break;
     }
     return file ? u"load the %1 file"_s.arg(file->name) : u"restore"_s;
 }
 
 QString Walk::mismatch() {
+    if (!model.saveMismatch.isEmpty())
+        return std::exchange(model.saveMismatch, QString());
     QStringList declarations;
     QStringList blocks;
     for (const Property& p : model.properties) {
@@ -517,7 +621,7 @@ void TestRandomWalk::walk() {
     Walk walk(f, seed);
     walk.model.file = fileOf(u"vNew"_s, start);
     walk.model.fileLoads = {u"start"_s, walk.model.file, FileCase::Load::Whole, start, u"vNew"_s};
-    walk.model.load(start, u"vNew"_s, true);
+    walk.model.load(start, u"vNew"_s, walk.model.file);
 
     QStringList steps;
     for (int i = 0; i < 40; ++i) {

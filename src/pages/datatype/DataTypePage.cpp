@@ -395,10 +395,10 @@ void DataTypePage::cmdSaveType_Click() {
             ComboList::fill(m_propertyTypeCombo, typeNames(catalog()));
         }
         QString done = QStringLiteral("保存処理が終了しました。");
-        // The old file held more than the page showed: the user learns where it is.
+        // The old file held what this save did not write back (damage, hand-made lines, another
+        // program's change): the user learns where it is.
         if (const QString& backup = catalog().KeptBackup(); !backup.isEmpty())
-            done += QStringLiteral("読み込めなかった元のファイルは %1 に残しました。")
-                        .arg(QFileInfo(backup).fileName());
+            done += QStringLiteral("元の内容は %1 に残しました。").arg(QFileInfo(backup).fileName());
         // The first save of a user of a shared installation made their own copy: said once.
         if (const QString& copy = catalog().CreatedCopy(); !copy.isEmpty())
             done += QStringLiteral("この利用者のデータファイル %1 を作りました。").arg(copy);

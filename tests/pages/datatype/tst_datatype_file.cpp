@@ -9,6 +9,7 @@
 
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStringEncoder>
 
 // Saving the page to the data file and restoring it from there, through the real main window.
 class TestDataTypeFile : public QObject {
@@ -33,6 +34,9 @@ private slots:
     void fileThatCannotBeReadIsNeverReplaced();
     void olderBackup_data();
     void olderBackup();
+    void backupOfWhatASaveWouldNotWriteBack_data();
+    void backupOfWhatASaveWouldNotWriteBack();
+    void failedLoadLeavesNoHiddenRecord();
 
     void restoreWithChangesPending();
     void restoreWithNoFile();
@@ -43,7 +47,7 @@ namespace {
 const QString Saved = u"確認 : 保存処理が終了しました。"_qs;
 const QString Restored = u"確認 : 復元処理が終了しました。"_qs;
 const QString SavedWithBackup =
-    u"確認 : 保存処理が終了しました。読み込めなかった元のファイルは datatype.dat.bak に残しました。"_qs;
+    u"確認 : 保存処理が終了しました。元の内容は datatype.dat.bak に残しました。"_qs;
 const QString SaveFailed = u"警告 : データ保存処理に失敗しました"_qs;
 
 QByteArray section(int number, const char* type, const char* prefix, int isObject) {
@@ -522,6 +526,140 @@ void TestDataTypeFile::olderBackup() {
     // No temporary file is left beside them.
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
              kind == u"link"_qs ? 3 : 2);
+}
+
+void TestDataTypeFile::backupOfWhatASaveWouldNotWriteBack_data() {
+    QTest::addColumn<QByteArray>("file");
+    // What happens to the file after the load: "" nothing, "instance" a second catalog on the same
+    // file adds a type and saves, "editor" another program rewrites it.
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<bool>("backup");
+
+    const QByteArray alpha = section(0, "Alpha", "a", 0);
+    QTest::newRow("extra key in a record")
+        << parameter("v") + "[0]\r\nType=Alpha\r\nPrefix=a\r\nIsObject=0\r\nNote=mine\r\n"
+        << QString() << true;
+    QTest::newRow("second section 0")
+        << parameter("v") + alpha + section(0, "Other", "o", 1) << QString() << true;
+    QTest::newRow("comment line") << parameter("v") + "; kept by hand\r\n" + alpha << QString() << true;
+    QTest::newRow("line before the first section")
+        << "written by hand\r\n" + parameter("v") + alpha << QString() << true;
+    QTest::newRow("extra key under Parameter")
+        << "[Parameter]\r\nParameter=v\r\nAuthor=me\r\n" + alpha << QString() << true;
+    QTest::newRow("value longer than 254 bytes")
+        << parameter("v") + section(0, QByteArray(300, 'L').constData(), "l", 0) << QString() << true;
+    QTest::newRow("IsObject of 2.5") << parameter("v") + "[0]\r\nType=Alpha\r\nPrefix=a\r\nIsObject=2.5\r\n"
+                                     << QString() << true;
+    QTest::newRow("bytes with no code page 932 meaning")
+        << parameter("v") + section(0, "A\xFF\x80", "a", 0) << QString() << true;
+    QTest::newRow("lone lead byte at a line end")
+        << parameter("v") + "[0]\r\nType=Alpha\r\nPrefix=a\x83\r\nIsObject=0\r\n"
+        << QString() << true;
+    // One such type used to make every save fail with error 5.
+    QTest::newRow("NUL byte in a value")
+        << parameter("v") + QByteArray("[0]\r\nType=Al\0pha\r\nPrefix=a\r\nIsObject=0\r\n", 41) << QString()
+        << true;
+    QTest::newRow("another instance saved since the load")
+        << parameter("v") + alpha << u"instance"_qs << true;
+    QTest::newRow("an editor changed it since the load") << parameter("v") + alpha << u"editor"_qs << true;
+    QTest::newRow("the program's own layout") << parameter("v") + alpha << QString() << false;
+}
+
+// Whatever the old file holds that the save does not write back is kept, byte for byte, and the
+// completion message names where.
+void TestDataTypeFile::backupOfWhatASaveWouldNotWriteBack() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, since);
+    QFETCH(bool, backup);
+    ErrorRecorder errors;
+    PageFixture f;
+    QVERIFY(f.open(file));
+    QByteArray onDisk = file;
+    if (since == u"instance"_qs) {
+        clsDataTypes other;
+        other.setDataFileName(f.filePath());
+        QVERIFY(other.LoadDataType());
+        QVERIFY(other.AddDataType());
+        other.DataType(other.DataTypeCount() - 1)->setTypeName(u"Theirs"_qs);
+        other.DataType(other.DataTypeCount() - 1)->setPrefix(u"t"_qs);
+        QVERIFY(other.KillDataFile() && other.WriteParameter());
+        for (std::int32_t i = 0; i < other.DataTypeCount(); ++i)
+            QVERIFY(other.WriteDataType(i, QString::number(i)));
+        QVERIFY(other.commitDataFile());
+        onDisk = f.fileBytes();
+        QVERIFY(onDisk.contains("Type=Theirs"));
+    } else if (since == u"editor"_qs) {
+        onDisk = file + "; edited elsewhere\r\n";
+        QVERIFY(f.writeFile(onDisk));
+    }
+
+    // What the page shows, which is what the save is to write.
+    QStringEncoder cp932("windows-31j");
+    QByteArray expected =
+        "[Parameter]\r\nParameter=" + cp932.encode(f.edit(u"txtParameter"_qs)->text()) + "\r\n";
+    for (int line = 0; line < f.lines().size(); ++line) {
+        f.clickLine(line);
+        expected += "[" + QByteArray::number(line) +
+                    "]\r\nType=" + cp932.encode(f.edit(u"txtDataTypeName"_qs)->text()) +
+                    "\r\nPrefix=" + cp932.encode(f.edit(u"txtPrefix"_qs)->text()) +
+                    // The box shows only whether the flag is 1; the record's own flag is written.
+                    "\r\nIsObject=" + QByteArray::number(f.catalog().DataType(line)->IsObject()) + "\r\n";
+    }
+    QVERIFY(!cp932.hasError());
+    expected += section(static_cast<int>(f.lines().size()), "Added", "add", 0);
+    PageFixture::click(f.button(u"cmdClearType"_qs));
+    PageFixture::type(f.edit(u"txtDataTypeName"_qs), u"Added"_qs);
+    PageFixture::type(f.edit(u"txtPrefix"_qs), u"add"_qs);
+    PageFixture::click(f.button(u"cmdEntryType"_qs));
+    PageFixture::click(f.button(u"cmdSaveType"_qs));
+
+    QCOMPARE(errors.places(), QStringList());
+    QCOMPARE(f.status(), backup ? SavedWithBackup : Saved);
+    // The whole message is seen: the status bar draws it on one line and cuts what does not fit.
+    const QStatusBar* bar = f.statusBar();
+    const int needed = bar->fontMetrics().horizontalAdvance(f.status());
+    QVERIFY2(needed <= bar->width() - 8, qPrintable(u"%1 of %2 pixels"_qs.arg(needed).arg(bar->width())));
+    QCOMPARE(f.fileBytes(), expected);
+    const QString backupName = f.filePath() + u".bak"_qs;
+    QCOMPARE(QFileInfo::exists(backupName), backup);
+    if (backup)
+        QCOMPARE(TestFiles::readAll(backupName), onDisk);
+
+    // The file is the program's own now: saved again, it needs no backup, and the old one stays.
+    PageFixture::click(f.button(u"cmdSaveType"_qs));
+    QCOMPARE(f.status(), Saved);
+    QCOMPARE(f.fileBytes(), expected);
+    QCOMPARE(QFileInfo::exists(backupName), backup);
+    if (backup)
+        QCOMPARE(TestFiles::readAll(backupName), onDisk);
+}
+
+// A load that fails part way leaves the list empty; the records read before the failure must not
+// stay behind it, where a typed name would find and update one the page does not show.
+void TestDataTypeFile::failedLoadLeavesNoHiddenRecord() {
+    ErrorRecorder errors;
+    PageFixture f;
+    const QByteArray file =
+        parameter("vOld") + section(0, "String", "str", 0) + section(1, "Bad", "bad", 99999);
+    QVERIFY(f.open(file));
+    QCOMPARE(f.lines(), QStringList());
+
+    QLineEdit* name = f.edit(u"txtDataTypeName"_qs);
+    PageFixture::type(name, u"String"_qs);
+    QTest::keyClick(name, Qt::Key_Tab);
+    // Nothing is found: the prefix stays empty and the button adds.
+    QCOMPARE(f.edit(u"txtPrefix"_qs)->text(), QString());
+    QCOMPARE(f.button(u"cmdEntryType"_qs)->text(), u"追加(&E)"_qs);
+    PageFixture::type(f.edit(u"txtPrefix"_qs), u"s"_qs);
+    PageFixture::click(f.button(u"cmdEntryType"_qs));
+    QCOMPARE(f.lines(), QStringList{u"String"_qs});
+    QCOMPARE(f.records(), QStringList{u"String/s/0"_qs});
+
+    PageFixture::type(f.edit(u"txtParameter"_qs), u"vNew"_qs);
+    PageFixture::click(f.button(u"cmdSaveType"_qs));
+    QCOMPARE(f.status(), SavedWithBackup);
+    QCOMPARE(f.fileBytes(), parameter("vNew") + section(0, "String", "s", 0));
+    QCOMPARE(TestFiles::readAll(f.filePath() + u".bak"_qs), file);
 }
 
 void TestDataTypeFile::restoreWithChangesPending() {
