@@ -103,6 +103,10 @@ ProfileFile ProfileFile::read(const QString& fileName) {
     return bytes ? ProfileFile(*bytes) : ProfileFile();
 }
 
+std::optional<QByteArray> ProfileFile::readBytes(const QString& fileName) {
+    return regularFileBytes(fileName);
+}
+
 void ProfileFile::save(const QString& fileName, const QByteArray& bytes) {
     // Through links, as the replace goes: only a regular file is replaced, never a device, a FIFO
     // or a directory that a name or a link leads to.
