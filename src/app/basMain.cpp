@@ -114,19 +114,20 @@ int run(const std::function<Places()>& findPlaces) {
         QString directory = places.programDirectory;
         if (!directory.endsWith(u'/'))
             directory += u'/';
-        // The load's result is not looked at: start-up goes on whatever it found.
         data = std::make_shared<clsConsoleData>();
         data->DataTypes().setDataFilePath(directory);
         // A save killed before its rename leaves a full copy of the catalog beside it; the lock
         // says no save of this user runs on it now.
         ProfileFile::removeSaveLeftovers(data->DataTypes().DataFileName());
-        data->DataTypes().LoadDataType();
+        // Start-up goes on whatever the load found; the window only learns its result.
+        const bool loaded = data->DataTypes().LoadDataType();
         version.setFileName(QStringLiteral("SHDocVw.dll"));
         // Menus and message boxes take the Japanese interface face rather than a Latin default
         // that would have to fall back for every character. From here the window holds the only
         // reference to the data root; its close releases it.
         QApplication::setFont(UiFonts::proportionalGothic(9));
-        window = std::make_unique<frmMain>(data, version);
+        // The window's load fills the data type page from this load: the file is read once.
+        window = std::make_unique<frmMain>(data, version, frmMain::StartupLoad{loaded});
         data.reset();
         window->show();
         return true;

@@ -43,7 +43,15 @@ constexpr int TabRowHeight = PropertyPagePlace.top() - TabPlace.top() - 1;
 } // namespace
 
 frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version, QWidget* parent)
-    : QMainWindow(parent), m_data(std::move(data)), m_version(version) {
+    : frmMain(std::move(data), version, std::nullopt, parent) {}
+
+frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version, StartupLoad startupLoad,
+                 QWidget* parent)
+    : frmMain(std::move(data), version, std::optional<StartupLoad>(startupLoad), parent) {}
+
+frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version,
+                 std::optional<StartupLoad> startupLoad, QWidget* parent)
+    : QMainWindow(parent), m_data(std::move(data)), m_version(version), m_startupLoad(startupLoad) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane"));
     setWindowIcon(programIcon());
@@ -132,8 +140,13 @@ void frmMain::Form_Load() {
         basFunction::gsb_MaxByteLength(pctDataType->txtPrefix, 10);
         basFunction::gsb_MaxByteLength(pctDataType->txtParameter, 10);
         pctDataType->cmdEntryType->setCaption(EntryField::AddCaption.toString());
-        // The data type page fills itself from the file; the load ends whatever it finds.
-        pctDataType->mfn_UndoType();
+        // The data type page fills itself from the file; the load ends whatever it finds. At
+        // start-up the file has just been loaded: the page takes that load, so the file is read
+        // once and a load error is reported once.
+        if (m_startupLoad)
+            pctDataType->mfn_UndoTypeFromLoad(m_startupLoad->loaded);
+        else
+            pctDataType->mfn_UndoType();
     });
 }
 
