@@ -40,6 +40,18 @@ template <typename View> View sliced(View text, qsizetype begin, qsizetype end) 
     return text.sliced(begin, end - begin);
 }
 
+// A plain name against a lower-case ASCII one, letter case ignored as foldedEqual ignores it.
+bool namedAs(const char* name, qsizetype length, QLatin1StringView lower) {
+    if (length != lower.size())
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] + 32) : name[i];
+        if (c != lower[i].toLatin1())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 CatalogReader::CatalogReader(const QByteArray& bytes) : m_bytes(bytes) {
@@ -111,13 +123,23 @@ void CatalogReader::scanLine(qint32 begin, qint32 end) {
     keyLine(begin, end, start, equalsAt, allPlain(data + start, data + equalsAt));
 }
 
-void CatalogReader::keyLine(qint32 begin, qint32 end, qint32 nameBegin, qint32 nameEnd, bool nameIsBytes) {
+void CatalogReader::keyLine(qint32 begin, qint32 end, qint32 nameBegin, qint32 equals, bool nameIsBytes) {
+    const char* data = m_bytes.constData();
     int key = -1;
     if (nameIsBytes) {
-        const char* data = m_bytes.constData();
+        qint32 nameEnd = equals;
         while (nameEnd > nameBegin && isBlankByte(data[nameEnd - 1]))
             --nameEnd;
-        key = keyOf(QLatin1StringView(data + nameBegin, nameEnd - nameBegin));
+        const char* name = data + nameBegin;
+        const qsizetype length = nameEnd - nameBegin;
+        if (m_current == ParameterSection)
+            key = namedAs(name, length, QLatin1StringView("parameter")) ? 0 : -1;
+        else if (namedAs(name, length, QLatin1StringView("type")))
+            key = Type;
+        else if (namedAs(name, length, QLatin1StringView("prefix")))
+            key = Prefix;
+        else if (namedAs(name, length, QLatin1StringView("isobject")))
+            key = IsObject;
     } else {
         const QString text = CodePage::decode(m_bytes.sliced(begin, end - begin));
         const Line line = parseLine(QStringView(text));
@@ -130,22 +152,31 @@ void CatalogReader::keyLine(qint32 begin, qint32 end, qint32 nameBegin, qint32 n
     m_foundKeys |= static_cast<std::uint8_t>(1u << key);
     Value& value = m_current == ParameterSection ? m_parameter
                                                  : m_records[static_cast<std::size_t>(m_current)].values[key];
-    takeValue(value, begin, end);
-}
-
-// The value as the general reader reads it from the whole line: blanks and one pair of quotes
-// taken off, cut to what the buffer holds.
-void CatalogReader::takeValue(Value& value, qint32 begin, qint32 end) {
-    const char* data = m_bytes.constData();
-    if (allPlain(data + begin, data + end)) {
-        const QLatin1StringView text(data + begin, end - begin);
-        const Line line = parseLine(text);
-        value.state = Value::Bytes;
-        value.begin = begin + static_cast<qint32>(line.valueBegin);
-        value.length = static_cast<qint16>(std::min(line.valueEnd - line.valueBegin, MaxValueBytes));
+    if (!nameIsBytes || !allPlain(data + equals + 1, data + end)) {
+        takeValue(value, begin, end);
         return;
     }
-    const QString text = CodePage::decode(QByteArray(data + begin, end - begin));
+    // The whole line is its bytes: the value as parseLine reads it, without parsing the line again.
+    qint32 valueBegin = equals + 1;
+    qint32 valueEnd = end;
+    while (valueBegin < valueEnd && isBlankByte(data[valueBegin]))
+        ++valueBegin;
+    while (valueEnd > valueBegin && isBlankByte(data[valueEnd - 1]))
+        --valueEnd;
+    if (valueEnd - valueBegin >= 2 && (data[valueBegin] == '"' || data[valueBegin] == '\'') &&
+        data[valueEnd - 1] == data[valueBegin]) {
+        ++valueBegin;
+        --valueEnd;
+    }
+    value.state = Value::Bytes;
+    value.begin = valueBegin;
+    value.length = static_cast<qint16>(std::min<qsizetype>(valueEnd - valueBegin, MaxValueBytes));
+}
+
+// The value of a line that is not its bytes, as the general reader reads it from the whole decoded
+// line: blanks and one pair of quotes taken off, cut to what the buffer holds.
+void CatalogReader::takeValue(Value& value, qint32 begin, qint32 end) {
+    const QString text = CodePage::decode(m_bytes.sliced(begin, end - begin));
     const Line line = parseLine(QStringView(text));
     const QStringView found = sliced(QStringView(text), line.valueBegin, line.valueEnd);
     value.state = Value::Decoded;

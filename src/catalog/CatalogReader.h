@@ -50,7 +50,7 @@ private:
     };
 
     void scanLine(qint32 begin, qint32 end);
-    void keyLine(qint32 begin, qint32 end, qint32 nameBegin, qint32 nameEnd, bool nameIsBytes);
+    void keyLine(qint32 begin, qint32 end, qint32 nameBegin, qint32 equals, bool nameIsBytes);
     void takeValue(Value& value, qint32 begin, qint32 end);
     template <typename View> void enterSection(View name);
     template <typename View> int keyOf(View name) const;

@@ -396,12 +396,22 @@ void clsDataTypes::installLoaded(const CatalogReader& file, qsizetype characters
     QChar* out = begin;
     const auto copy = [&](auto text, bool upper) {
         const qsizetype at = out - begin;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c(text[i]);
-            *out++ = upper ? QChar(upperAscii(static_cast<char>(c.unicode()))) : c;
+        const qsizetype length = text.size();
+        if constexpr (std::is_same_v<decltype(text), QLatin1StringView>) {
+            const char* from = text.data();
+            if (upper) {
+                for (qsizetype i = 0; i < length; ++i)
+                    out[i] = QChar(upperAscii(from[i]));
+            } else {
+                for (qsizetype i = 0; i < length; ++i)
+                    out[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(from[i])));
+            }
+        } else {
+            std::copy(text.begin(), text.end(), out);
         }
+        out += length;
         *out++ = QChar(u'\0');
-        return sharedPiece(texts, at, text.size());
+        return sharedPiece(texts, at, length);
     };
     const auto block = std::make_shared<clsDataType[]>(static_cast<std::size_t>(count));
     m_dataTypes.reserve(static_cast<std::size_t>(count));
