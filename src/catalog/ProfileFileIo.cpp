@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -86,11 +87,19 @@ std::optional<QByteArray> regularFileBytes(const QString& fileName) {
     if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw VbError::pathFileAccess();
     opened.descriptor = -1; // the QFile closes it now
-    // One byte more than allowed, so that a file grown since it was opened is refused too.
+    // Room for the size the file had when opened and one byte more: a read of the limit would
+    // take 64 MiB for any file. A file grown since is read on, up to one byte more than allowed,
+    // so that it is refused too.
+    const qint64 expected = std::min<qint64>(opened.status.size, ProfileFile::MaxFileSize);
     errno = 0;
-    QByteArray bytes = file.read(ProfileFile::MaxFileSize + 1);
+    QByteArray bytes = file.read(expected + 1);
     if (file.error() != QFileDevice::NoError)
         throw readError(errno);
+    if (bytes.size() > expected) {
+        bytes += file.read(ProfileFile::MaxFileSize + 1 - bytes.size());
+        if (file.error() != QFileDevice::NoError)
+            throw readError(errno);
+    }
     if (bytes.size() > ProfileFile::MaxFileSize)
         throw VbError::outOfMemory();
     return bytes;
