@@ -32,19 +32,25 @@ namespace {
 // before comes back at the end.
 class DesktopSeams {
 public:
-    DesktopSeams()
-        : m_errorReport(ErrorReport::install(basFunction::showErrorReport)),
-          m_busyPointer(BusyPointer::install(basFunction::showBusyPointer)) {}
+    DesktopSeams() : m_errorReport(ErrorReport::install(basFunction::showErrorReport)) {}
     ~DesktopSeams() {
-        BusyPointer::install(std::move(m_busyPointer));
+        if (m_busyPointer)
+            BusyPointer::install(std::move(*m_busyPointer));
         ErrorReport::install(std::move(m_errorReport));
     }
     DesktopSeams(const DesktopSeams&) = delete;
     DesktopSeams& operator=(const DesktopSeams&) = delete;
 
+    // The pointer loads the cursor theme, and before the main window is on the screen there is no
+    // pointer over any window of the program to show: installed once the first frame is up.
+    void installBusyPointer() {
+        if (!m_busyPointer)
+            m_busyPointer = BusyPointer::install(basFunction::showBusyPointer);
+    }
+
 private:
     ErrorReport::Reporter m_errorReport;
-    BusyPointer::Hook m_busyPointer;
+    std::optional<BusyPointer::Hook> m_busyPointer;
 };
 
 // True when this is the only running instance; the lock then stays held for the run. A lock left
@@ -92,7 +98,7 @@ struct Places {
 };
 
 int run(const std::function<Places()>& findPlaces) {
-    const DesktopSeams seams;
+    DesktopSeams seams;
     QTranslator toolkitTexts;
     installToolkitTexts(toolkitTexts);
     std::optional<QLockFile> lock;
@@ -128,6 +134,8 @@ int run(const std::function<Places()>& findPlaces) {
         QApplication::setFont(UiFonts::proportionalGothic(9));
         // The window's load fills the data type page from this load: the file is read once.
         window = std::make_unique<frmMain>(data, version, frmMain::StartupLoad{loaded});
+        QObject::connect(window.get(), &frmMain::firstFrameShown, window.get(),
+                         [&seams] { seams.installBusyPointer(); });
         data.reset();
         window->show();
         return true;

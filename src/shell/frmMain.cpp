@@ -30,6 +30,8 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 // Places in twips, relative to the client area below the menu bar.
@@ -54,7 +56,7 @@ frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version
     : QMainWindow(parent), m_data(std::move(data)), m_version(version), m_startupLoad(startupLoad) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane"));
-    setWindowIcon(programIcon());
+    // The icon comes after the first frame (afterFirstFrame): drawing it loads the SVG plug-ins.
     // A fixed single border: minimize, no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -223,12 +225,31 @@ void frmMain::selectNeighbourTab(int step) {
 
 void frmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!m_watchingFirstFrame && windowHandle()) {
+        m_watchingFirstFrame = true;
+        windowHandle()->installEventFilter(this);
+    }
     // The first showing centres the window with its frame, which is known only now.
     if (!m_centred && !event->spontaneous()) {
         m_centred = true;
         const QRect frame = frameGeometry();
         move(frame.topLeft() + screen()->availableGeometry().center() - frame.center());
     }
+}
+
+// The first frame is painted while the window's first expose is handled; what waits for it runs
+// next, from the event loop.
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &frmMain::afterFirstFrame);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::afterFirstFrame() {
+    setWindowIcon(programIcon());
+    emit firstFrameShown();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

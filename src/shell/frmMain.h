@@ -48,7 +48,12 @@ public:
     QMenu* mnuHelp = nullptr;
     QAction* mnuVer = nullptr;
 
+signals:
+    // The window's first frame is on the screen; what that frame does not show is set up from here.
+    void firstFrameShown();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -80,4 +85,6 @@ private:
     QTabWidget* m_tabStrip = nullptr;
     QMetaObject::Connection m_tabHook;
     bool m_centred = false;
+    bool m_watchingFirstFrame = false;
+    void afterFirstFrame();
 };

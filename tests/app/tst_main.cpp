@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLockFile>
@@ -208,6 +210,7 @@ private slots:
     void startsOnWhateverTheDataFileHolds();
     void startUpReadsTheCatalogOnce_data();
     void startUpReadsTheCatalogOnce();
+    void busyPointerOnceTheWindowIsUp();
     void directoryWithTrailingSeparatorGetsNoSecond();
     void heldLockEndsStartUpAtOnce();
     void unusableLockLocationIsReportedUnderMain();
@@ -343,6 +346,31 @@ void tst_main::startUpReadsTheCatalogOnce() {
     QCOMPARE(atStart->lines, lines);
     QCOMPARE(atStart->parameter, file.contains("40000") ? QString() : u"vValue"_s);
     QCOMPARE(*atStart, *restored);
+}
+
+// The busy pointer's hook comes with the icon, right after the first frame; from then on a load
+// shows the hourglass.
+void tst_main::busyPointerOnceTheWindowIsUp() {
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    QVERIFY(writeFile(program.filePath(u"datatype.dat"_s), CatalogFile));
+    bool iconShown = false;
+    std::optional<Qt::CursorShape> duringRestore;
+    int exitCode = -1;
+    const std::optional<Running> seen =
+        runMain(program.path(), runtime.path(), &exitCode, [&](frmMain& window) {
+            iconShown = QTest::qWaitFor([&] { return !window.windowIcon().isNull(); });
+            window.pctDataType->cmdUndoType->click();
+            // The pointer goes back to the default once the event loop runs again.
+            if (const QCursor* cursor = QGuiApplication::overrideCursor())
+                duringRestore = cursor->shape();
+            QCoreApplication::processEvents();
+        });
+    QVERIFY2(seen, "the main window opened");
+    QCOMPARE(exitCode, 0);
+    QVERIFY(iconShown);
+    QCOMPARE(duringRestore, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void tst_main::directoryWithTrailingSeparatorGetsNoSecond() {
