@@ -61,7 +61,7 @@ void tst_catalogreader::readsAsTheGeneralReader_data() {
         "[0]\r\nType\x83=A\r\nPrefix=\x83\r\nIsObject=\x83 \r\n[\x83]\r\nType=B\r\n[1\x83]\r\n");
     QTest::newRow("control codes the code page swaps")
         << QByteArray("[0]\r\nType\x1a=A\r\nType=\x1c\x7f\r\n[\x1a]\r\nPrefix=p\r\n[0\x7f]\r\n");
-    QTest::newRow("NUL bytes") << QByteArray("[0]\r\nType=A\0B\r\nPre\0fix=c\r\n[\0]\r\n", 36);
+    QTest::newRow("NUL bytes") << QByteArrayLiteral("[0]\r\nType=A\0B\r\nPre\0fix=c\r\n[\0]\r\n");
     QTest::newRow("values beyond 254 bytes") << "[0]\r\nType=" + QByteArray(300, 'x') + "\r\nPrefix=a" +
                                                     De.repeated(200) + "\r\nIsObject=\"" +
                                                     QByteArray(253, ' ') + "1\"\r\n";
