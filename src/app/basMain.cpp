@@ -32,19 +32,25 @@ namespace {
 // before comes back at the end.
 class DesktopSeams {
 public:
-    DesktopSeams()
-        : m_errorReport(ErrorReport::install(basFunction::showErrorReport)),
-          m_busyPointer(BusyPointer::install(basFunction::showBusyPointer)) {}
+    DesktopSeams() : m_errorReport(ErrorReport::install(basFunction::showErrorReport)) {}
     ~DesktopSeams() {
-        BusyPointer::install(std::move(m_busyPointer));
+        if (m_busyPointer)
+            BusyPointer::install(std::move(*m_busyPointer));
         ErrorReport::install(std::move(m_errorReport));
     }
     DesktopSeams(const DesktopSeams&) = delete;
     DesktopSeams& operator=(const DesktopSeams&) = delete;
 
+    // The pointer loads the cursor theme, and before the main window is on the screen there is no
+    // pointer over any window of the program to show: installed once the first frame is up.
+    void installBusyPointer() {
+        if (!m_busyPointer)
+            m_busyPointer = BusyPointer::install(basFunction::showBusyPointer);
+    }
+
 private:
     ErrorReport::Reporter m_errorReport;
-    BusyPointer::Hook m_busyPointer;
+    std::optional<BusyPointer::Hook> m_busyPointer;
 };
 
 // True when this is the only running instance; the lock then stays held for the run. A lock left
@@ -90,7 +96,7 @@ struct Places {
 };
 
 int run(const std::function<Places()>& findPlaces) {
-    const DesktopSeams seams;
+    DesktopSeams seams;
     QTranslator toolkitTexts;
     installToolkitTexts(toolkitTexts);
     std::optional<QLockFile> lock;
@@ -115,7 +121,6 @@ int run(const std::function<Places()>& findPlaces) {
         QString directory = places.programDirectory;
         if (!directory.endsWith(u'/'))
             directory += u'/';
-        // The load's result is not looked at: start-up goes on whatever it found.
         data = std::make_shared<clsConsoleData>();
         data->DataTypes().setDataFilePath(directory);
         if (!places.userCatalogDirectory.isEmpty())
@@ -123,13 +128,17 @@ int run(const std::function<Places()>& findPlaces) {
         // A save killed before its rename leaves a full copy of the catalog beside it; the lock
         // says no save of this user runs on it now.
         ProfileFile::removeSaveLeftovers(data->DataTypes().DataFileName());
-        data->DataTypes().LoadDataType();
+        // Start-up goes on whatever the load found; the window only learns its result.
+        const bool loaded = data->DataTypes().LoadDataType();
         version.setFileName(QStringLiteral("SHDocVw.dll"));
         // Menus and message boxes take the Japanese interface face rather than a Latin default
         // that would have to fall back for every character. From here the window holds the only
         // reference to the data root; its close releases it.
         QApplication::setFont(UiFonts::proportionalGothic(9));
-        window = std::make_unique<frmMain>(data, version);
+        // The window's load fills the data type page from this load: the file is read once.
+        window = std::make_unique<frmMain>(data, version, frmMain::StartupLoad{loaded});
+        QObject::connect(window.get(), &frmMain::firstFrameShown, window.get(),
+                         [&seams] { seams.installBusyPointer(); });
         data.reset();
         window->show();
         laterStarts = std::make_unique<LaterStarts>(LaterStarts::socketFor(places.lockFile), window.get());

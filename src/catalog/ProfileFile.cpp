@@ -351,24 +351,49 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     if (m_bytes.size() + 2 * (sectionName.size() + keyName.size() + value.size()) + 8 > MaxSize)
         throw VbError::outOfMemory();
 
-    const size_t sectionHash = foldedHash(sectionName);
+    // A save writes the keys of a section one after the other: the section written last, spelt
+    // the same, needs no hash of its own.
+    const bool lastSection = m_appending && !m_lastKeys.empty() && sectionName == QStringView(m_lastSection);
+    const size_t sectionHash = lastSection ? m_lastSectionHash : foldedHash(sectionName);
     const size_t keyHash = foldedHash(keyName);
     if (m_appending) {
         const Append append = appendOf(sectionName, sectionHash, keyHash);
         if (append != Append::No) {
-            // Straight into the document; a refused character takes the bytes back.
             const qsizetype before = m_bytes.size();
-            auto takeBack = qScopeGuard([&] { m_bytes.truncate(before); });
-            if (append == Append::NewSection) {
-                m_bytes.append('[');
-                appendEncoded(m_bytes, sectionName, sectionScan.plain);
-                m_bytes.append("]\r\n", 3);
+            if (sectionScan.plain && keyScan.plain && valueScan.plain) {
+                // Characters that are their bytes, written in one step.
+                const bool header = append == Append::NewSection;
+                m_bytes.resize(before + (header ? sectionName.size() + 4 : 0) + keyName.size() +
+                               value.size() + 3);
+                char* out = m_bytes.data() + before;
+                const auto put = [&out](QStringView text) {
+                    for (const QChar c : text)
+                        *out++ = static_cast<char>(c.unicode());
+                };
+                if (header) {
+                    *out++ = '[';
+                    put(sectionName);
+                    std::memcpy(out, "]\r\n", 3);
+                    out += 3;
+                }
+                put(keyName);
+                *out++ = '=';
+                put(value);
+                std::memcpy(out, "\r\n", 2);
+            } else {
+                // Straight into the document; a refused character takes the bytes back.
+                auto takeBack = qScopeGuard([&] { m_bytes.truncate(before); });
+                if (append == Append::NewSection) {
+                    m_bytes.append('[');
+                    appendEncoded(m_bytes, sectionName, sectionScan.plain);
+                    m_bytes.append("]\r\n", 3);
+                }
+                appendEncoded(m_bytes, keyName, keyScan.plain);
+                m_bytes.append('=');
+                appendEncoded(m_bytes, value, valueScan.plain);
+                m_bytes.append("\r\n", 2);
+                takeBack.dismiss();
             }
-            appendEncoded(m_bytes, keyName, keyScan.plain);
-            m_bytes.append('=');
-            appendEncoded(m_bytes, value, valueScan.plain);
-            m_bytes.append("\r\n", 2);
-            takeBack.dismiss();
             if (append == Append::NewSection) {
                 m_appendedSections.insert(sectionHash);
                 m_lastSection.resize(0);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 // One data type of the catalog. Writes store the value unchanged.
 class clsDataType {
@@ -37,6 +38,18 @@ public:
     void setDeleteFlg(std::int16_t value) { m_deleteFlg = value; }
 
 private:
+    friend class clsDataTypes;
+    // A record as a load makes it: the texts share the load's storage.
+    void setLoaded(QString typeName, QString prefix, std::int16_t isObject) {
+        m_typeName = std::move(typeName);
+        m_prefix = std::move(prefix);
+        m_isObject = isObject;
+    }
+    void setUpperTypeName(QString upperTypeName) {
+        m_upperTypeName = std::move(upperTypeName);
+        m_upperKnown = true;
+    }
+
     QString m_typeName;
     mutable QString m_upperTypeName;
     mutable bool m_upperKnown = false;

@@ -1,5 +1,6 @@
 #include "clsDataTypes.h"
 
+#include "CatalogReader.h"
 #include "ProfileFile.h"
 #include "ProfileSyntax.h"
 #include "common/BusyPointer.h"
@@ -15,7 +16,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 struct clsDataTypes::PendingFile {
     QString fileName;
@@ -41,23 +44,23 @@ bool isDigit(char c) {
 
 // The object flag as Visual Basic reads a number from text: an optional sign, digits with an
 // optional fraction, an optional exponent, blanks around; rounded half to even. Text that is not
-// such a number is 0; a number outside the 16-bit range is an overflow.
-std::int16_t objectFlag(const QString& text) {
+// such a number is 0; a number outside the 16-bit range is an overflow, given as nothing.
+template <typename View> std::optional<std::int16_t> objectFlag(View text) {
     // What a save writes: one digit.
-    if (text.size() == 1 && text.front() >= u'0' && text.front() <= u'9')
-        return static_cast<std::int16_t>(text.front().unicode() - u'0');
+    if (text.size() == 1 && QChar(text[0]) >= u'0' && QChar(text[0]) <= u'9')
+        return static_cast<std::int16_t>(QChar(text[0]).unicode() - u'0');
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
+    while (begin < end && isBlank(QChar(text[begin])))
         ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
+    while (end > begin && isBlank(QChar(text[end - 1])))
         --end;
     std::string number;
     number.reserve(static_cast<std::size_t>(end - begin));
     for (qsizetype i = begin; i < end; ++i) {
-        if (text.at(i).unicode() >= 0x80)
+        if (QChar(text[i]).unicode() >= 0x80)
             return 0;
-        number.push_back(static_cast<char>(text.at(i).unicode()));
+        number.push_back(static_cast<char>(QChar(text[i]).unicode()));
     }
 
     std::size_t i = 0;
@@ -119,7 +122,7 @@ std::int16_t objectFlag(const QString& text) {
         return 0;
     leading += exponent;
     if (leading >= 6)
-        throw VbError::overflow();
+        return std::nullopt;
     if (leading < -2) // below 0.01: rounds to 0
         return 0;
 
@@ -133,8 +136,23 @@ std::int16_t objectFlag(const QString& text) {
         return 0;
     const double rounded = std::nearbyint(negative ? -value : value); // the default mode: half to even
     if (rounded < -32768.0 || rounded > 32767.0)
-        throw VbError::overflow();
+        return std::nullopt;
     return static_cast<std::int16_t>(rounded);
+}
+
+// A piece of a text block that shares the block's storage instead of a copy: one more reference
+// to the block, which lives as long as any piece does. Every piece is followed by a NUL in the
+// block, as the toolkit's own texts are; writing to a piece that shares the block copies it first.
+QString sharedPiece(const QString& block, qsizetype begin, qsizetype length) {
+    QString::DataPointer piece = block.data_ptr();
+    piece.ptr += begin;
+    piece.size = length;
+    return QString(std::move(piece));
+}
+
+// Bytes below 0x80: the characters of a plain value, upper-cased as QString::toUpper does them.
+char16_t upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : static_cast<char16_t>(c);
 }
 
 } // namespace
@@ -167,27 +185,47 @@ std::shared_ptr<clsDataType> clsDataTypes::DataType(const QString& typeName) con
                    [&] { return findByName(typeName); });
 }
 
+namespace {
+std::size_t nameSlot(QStringView upperName, std::size_t mask) {
+    return qHash(upperName) & mask;
+}
+} // namespace
+
 void clsDataTypes::indexNames() const {
     if (m_indexedRevision == m_nameRevision)
         return;
     const auto count = static_cast<std::int32_t>(m_dataTypes.size());
-    m_firstByName.clear();
-    m_firstByName.reserve(count);
+    // Open addressing in one table of at least twice the records, kept from one index to the next.
+    std::size_t tableSize = 16;
+    while (tableSize < 2 * static_cast<std::size_t>(count))
+        tableSize *= 2;
+    m_nameSlots.assign(tableSize, 0);
     m_nextOfName.assign(static_cast<std::size_t>(count), -1);
+    const std::size_t mask = tableSize - 1;
     // From the top down, so that each name's chain runs from its lowest position upwards.
     for (std::int32_t position = count - 1; position >= 0; --position) {
-        std::int32_t& first = m_firstByName[m_dataTypes[static_cast<std::size_t>(position)]->upperTypeName()];
-        if (first != 0)
-            m_nextOfName[static_cast<std::size_t>(position)] = first - 1;
-        first = position + 1;
+        const QString& name = m_dataTypes[static_cast<std::size_t>(position)]->upperTypeName();
+        std::size_t slot = nameSlot(name, mask);
+        while (m_nameSlots[slot] != 0 &&
+               m_dataTypes[static_cast<std::size_t>(m_nameSlots[slot] - 1)]->upperTypeName() != name)
+            slot = (slot + 1) & mask;
+        if (m_nameSlots[slot] != 0)
+            m_nextOfName[static_cast<std::size_t>(position)] = m_nameSlots[slot] - 1;
+        m_nameSlots[slot] = position + 1;
     }
     m_indexedRevision = m_nameRevision;
 }
 
 std::shared_ptr<clsDataType> clsDataTypes::findByName(const QString& typeName) const {
     indexNames();
+    const QString name = typeName.toUpper();
+    const std::size_t mask = m_nameSlots.size() - 1;
+    std::size_t slot = nameSlot(name, mask);
+    while (m_nameSlots[slot] != 0 &&
+           m_dataTypes[static_cast<std::size_t>(m_nameSlots[slot] - 1)]->upperTypeName() != name)
+        slot = (slot + 1) & mask;
     // Marked records are skipped where they stand: of the same name, the lowest live one wins.
-    for (std::int32_t position = m_firstByName.value(typeName.toUpper(), 0) - 1; position >= 0;
+    for (std::int32_t position = m_nameSlots[slot] - 1; position >= 0;
          position = m_nextOfName[static_cast<std::size_t>(position)]) {
         const auto& record = m_dataTypes[static_cast<std::size_t>(position)];
         if (record->DeleteFlg() != -1)
@@ -279,11 +317,8 @@ void clsDataTypes::prepareOwnCopy() {
 
 QString clsDataTypes::mfn_strGetIni(const QString& fileName, const QString& section, const QString& key,
                                     const QString& defaultValue) {
-    return guarded(QStringLiteral("clsDataTypes mfn_strGetIni"), QString(), [&] {
-        if (m_loading && fileName == m_dataFileName)
-            return m_loading->readValue(section, key, defaultValue);
-        return ProfileFile::read(fileName).readValue(section, key, defaultValue);
-    });
+    return guarded(QStringLiteral("clsDataTypes mfn_strGetIni"), QString(),
+                   [&] { return ProfileFile::read(fileName).readValue(section, key, defaultValue); });
 }
 
 void clsDataTypes::msb_WriteIni(const QString& fileName, const QString& section, const QString& key,
@@ -351,34 +386,41 @@ bool clsDataTypes::LoadDataType() {
         commitPending();
         // Until the load has taken the file, nothing of it is known.
         m_knownBytes.reset();
+        // The bytes just read. A missing file reads as an empty one.
         const QString source = sourceFileName();
         const std::optional<QByteArray> bytes = ProfileFile::readBytes(source);
-        const ProfileFile file = bytes ? ProfileFile(*bytes) : ProfileFile();
-        m_loading = &file;
-        const auto loadedFile = qScopeGuard([this] { m_loading = nullptr; });
+        const QByteArray empty;
+        const CatalogReader file(bytes ? *bytes : empty);
 
         releaseAll();
-        QString section;
-        // A full catalog is about 100,000 reads: the three keys of a record share one look-up of
-        // its section.
-        const std::array<QString, 3> keys{TypeKey, PrefixKey, IsObjectKey};
-        std::array<QString, 3> values;
-        for (;;) {
-            section.setNum(DataTypeCount());
-            values.fill(QString());
-            guarded(QStringLiteral("clsDataTypes mfn_strGetIni"),
-                    [&] { file.readValues(section, keys, values); });
-            const auto& [typeName, prefix, isObject] = values;
-            if (typeName.isEmpty() || prefix.isEmpty() || isObject.isEmpty())
+        // Records from "0" on, up to the first section that is missing or incomplete; a flag beyond
+        // 16 bits, or one record more than the catalog holds, fails the load after the records
+        // before it.
+        std::vector<std::int16_t>& flags = m_loadFlags;
+        flags.clear();
+        bool overflow = false;
+        qsizetype characters = 0;
+        const auto size = [](auto text) { return text.size(); };
+        for (std::int32_t section = 0; section < CatalogReader::RecordSections; ++section) {
+            const qsizetype typeName = file.visit(section, CatalogReader::Type, size);
+            const qsizetype prefix = file.visit(section, CatalogReader::Prefix, size);
+            if (typeName == 0 || prefix == 0 || file.visit(section, CatalogReader::IsObject, size) == 0)
                 break;
-            const std::int16_t flag = objectFlag(isObject);
-            appendRecord();
-            clsDataType& record = *m_dataTypes.back();
-            record.setTypeName(typeName);
-            record.setPrefix(prefix);
-            record.setIsObject(flag);
+            const std::optional<std::int16_t> flag =
+                file.visit(section, CatalogReader::IsObject, [](auto text) { return objectFlag(text); });
+            if (!flag || section >= MaxCount) {
+                overflow = true;
+                break;
+            }
+            flags.push_back(*flag);
+            // The name, its upper-case form and the prefix, each followed by a NUL.
+            characters += 2 * (typeName + 1) + prefix + 1;
         }
-        setParameter(mfn_strGetIni(m_dataFileName, ParameterSection, ParameterKey, QString()));
+        installLoaded(file, characters);
+        if (overflow)
+            throw VbError::overflow();
+
+        setParameter(file.parameter());
         loaded = true;
         // A file that a save of this catalog writes back byte for byte holds nothing a save drops.
         const QByteArray read = bytes.value_or(QByteArray());
@@ -444,6 +486,55 @@ bool clsDataTypes::isSavedLayout(const QByteArray& bytes) const {
             return false;
     }
     return at == bytes.size();
+}
+
+// The records of a load in one block, and their texts in one text that the records share.
+void clsDataTypes::installLoaded(const CatalogReader& file, qsizetype characters) {
+    const auto count = static_cast<std::int32_t>(m_loadFlags.size());
+    if (count == 0)
+        return;
+    QString texts(characters, Qt::Uninitialized);
+    // Written through the pointer: the pieces handed to the records share the text meanwhile.
+    QChar* const begin = texts.data();
+    QChar* out = begin;
+    const auto copy = [&](auto text, bool upper) {
+        const qsizetype at = out - begin;
+        const qsizetype length = text.size();
+        if constexpr (std::is_same_v<decltype(text), QLatin1StringView>) {
+            const char* from = text.data();
+            if (upper) {
+                for (qsizetype i = 0; i < length; ++i)
+                    out[i] = QChar(upperAscii(from[i]));
+            } else {
+                for (qsizetype i = 0; i < length; ++i)
+                    out[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(from[i])));
+            }
+        } else {
+            std::copy(text.begin(), text.end(), out);
+        }
+        out += length;
+        *out++ = QChar(u'\0');
+        return sharedPiece(texts, at, length);
+    };
+    const auto block = std::make_shared<clsDataType[]>(static_cast<std::size_t>(count));
+    m_dataTypes.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t position = 0; position < count; ++position) {
+        clsDataType& record = block[static_cast<std::size_t>(position)];
+        file.visit(position, CatalogReader::Type, [&](auto text) {
+            QString typeName = copy(text, false);
+            // The upper-case form of a decoded name may differ in length; it is made when first
+            // asked for.
+            if constexpr (std::is_same_v<decltype(text), QLatin1StringView>)
+                record.setUpperTypeName(copy(text, true));
+            record.setLoaded(std::move(typeName), QString(), m_loadFlags[static_cast<std::size_t>(position)]);
+        });
+        file.visit(position, CatalogReader::Prefix, [&](auto text) { record.m_prefix = copy(text, false); });
+        record.setNameRevision(&m_nameRevision);
+        // Each record handed out holds the block, which outlives the catalog's hold on it.
+        m_dataTypes.emplace_back(block, &record);
+    }
+    Q_ASSERT(out - begin <= characters);
+    ++m_nameRevision;
 }
 
 bool clsDataTypes::writeRecord(const std::function<std::shared_ptr<clsDataType>()>& find,

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class CatalogReader;
 class ProfileFile;
 
 // The data type catalog and the parameter variable name, kept in "datatype.dat". Records are only
@@ -89,6 +90,7 @@ private:
 
     std::shared_ptr<clsDataType> findByName(const QString& typeName) const;
     void appendRecord();
+    void installLoaded(const CatalogReader& file, qsizetype characters);
     void releaseAll();
 
     QString mfn_strGetIni(const QString& fileName, const QString& section, const QString& key,
@@ -103,13 +105,18 @@ private:
     // Whether the bytes are what a save of the whole catalog in its order writes.
     bool isSavedLayout(const QByteArray& bytes) const;
 
+    // The records of a load share one block (and their texts one text); records added since are
+    // each their own. None of them moves while the catalog grows.
     std::vector<std::shared_ptr<clsDataType>> m_dataTypes;
-    // Look-ups by name: the lowest position of each upper-case name, and from each position the
-    // next one of the same name. Rebuilt when a name has changed or a record was added since.
+    // The object flags of the load under way; kept for the next one.
+    std::vector<std::int16_t> m_loadFlags;
+    // Look-ups by name: a table of the lowest position (+ 1) of each upper-case name, and from each
+    // position the next one of the same name. Rebuilt when a name has changed or a record was added
+    // since.
     void indexNames() const;
     std::uint64_t m_nameRevision = 0;
     mutable std::uint64_t m_indexedRevision = ~std::uint64_t(0);
-    mutable QHash<QString, std::int32_t> m_firstByName;
+    mutable std::vector<std::int32_t> m_nameSlots;
     mutable std::vector<std::int32_t> m_nextOfName;
     QString m_parameter;
     QString m_dataFileName;
@@ -123,6 +130,4 @@ private:
     // last written; empty for a file that was missing; nothing when neither is known.
     std::optional<QByteArray> m_knownBytes;
     QString m_keptBackup;
-    // While a load runs: the file parsed once, which answers mfn_strGetIni.
-    const ProfileFile* m_loading = nullptr;
 };

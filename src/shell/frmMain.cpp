@@ -30,6 +30,8 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 // Places in twips, relative to the client area below the menu bar.
@@ -43,10 +45,18 @@ constexpr int TabRowHeight = PropertyPagePlace.top() - TabPlace.top() - 1;
 } // namespace
 
 frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version, QWidget* parent)
-    : QMainWindow(parent), m_data(std::move(data)), m_version(version) {
+    : frmMain(std::move(data), version, std::nullopt, parent) {}
+
+frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version, StartupLoad startupLoad,
+                 QWidget* parent)
+    : frmMain(std::move(data), version, std::optional<StartupLoad>(startupLoad), parent) {}
+
+frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version,
+                 std::optional<StartupLoad> startupLoad, QWidget* parent)
+    : QMainWindow(parent), m_data(std::move(data)), m_version(version), m_startupLoad(startupLoad) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Tolvane"));
-    setWindowIcon(programIcon());
+    // The icon comes after the first frame (afterFirstFrame): drawing it loads the SVG plug-ins.
     // A fixed single border: minimize, no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -132,8 +142,13 @@ void frmMain::Form_Load() {
         basFunction::gsb_MaxByteLength(pctDataType->txtPrefix, 10);
         basFunction::gsb_MaxByteLength(pctDataType->txtParameter, 10);
         pctDataType->cmdEntryType->setCaption(EntryField::AddCaption.toString());
-        // The data type page fills itself from the file; the load ends whatever it finds.
-        pctDataType->mfn_UndoType();
+        // The data type page fills itself from the file; the load ends whatever it finds. At
+        // start-up the file has just been loaded: the page takes that load, so the file is read
+        // once and a load error is reported once.
+        if (m_startupLoad)
+            pctDataType->mfn_UndoTypeFromLoad(m_startupLoad->loaded);
+        else
+            pctDataType->mfn_UndoType();
     });
 }
 
@@ -210,12 +225,31 @@ void frmMain::selectNeighbourTab(int step) {
 
 void frmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!m_watchingFirstFrame && windowHandle()) {
+        m_watchingFirstFrame = true;
+        windowHandle()->installEventFilter(this);
+    }
     // The first showing centres the window with its frame, which is known only now.
     if (!m_centred && !event->spontaneous()) {
         m_centred = true;
         const QRect frame = frameGeometry();
         move(frame.topLeft() + screen()->availableGeometry().center() - frame.center());
     }
+}
+
+// The first frame is painted while the window's first expose is handled; what waits for it runs
+// next, from the event loop.
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &frmMain::afterFirstFrame);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::afterFirstFrame() {
+    setWindowIcon(programIcon());
+    emit firstFrameShown();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 class clsConsoleData;
 class clsStatusBar;
@@ -20,6 +21,13 @@ class frmMain : public QMainWindow, public MessageLine {
 
 public:
     frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version, QWidget* parent = nullptr);
+    // Start-up's window: start-up has just loaded the catalog, with this result, and the data type
+    // page is filled from that load instead of reading the file again.
+    struct StartupLoad {
+        bool loaded = false;
+    };
+    frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version, StartupLoad startupLoad,
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     // Status bar mode: title + " : " + text in the status bar. Message box mode: a modal box.
@@ -40,7 +48,12 @@ public:
     QMenu* mnuHelp = nullptr;
     QAction* mnuVer = nullptr;
 
+signals:
+    // The window's first frame is on the screen; what that frame does not show is set up from here.
+    void firstFrameShown();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -62,10 +75,16 @@ private:
     void mnuQuit_Click();
     void mnuVer_Click();
 
+    frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version,
+            std::optional<StartupLoad> startupLoad, QWidget* parent);
+
     std::shared_ptr<clsConsoleData> m_data;
     const clsVersion& m_version;
+    std::optional<StartupLoad> m_startupLoad;
     std::unique_ptr<clsStatusBar> m_statusBar;
     QTabWidget* m_tabStrip = nullptr;
     QMetaObject::Connection m_tabHook;
     bool m_centred = false;
+    bool m_watchingFirstFrame = false;
+    void afterFirstFrame();
 };

@@ -1,7 +1,11 @@
 #include "app/basMain.h"
+#include "catalog/ProfileFile.h"
 #include "common/PlatformFiles.h"
 #include "common/VbError.h"
+#include "controls/CommandButton.h"
+#include "controls/ListBox.h"
 #include "data/clsConsoleData.h"
+#include "pages/datatype/DataTypePage.h"
 #include "pages/property/PropertyPage.h"
 #include "shell/frmMain.h"
 #include "support/OtherUser.h"
@@ -10,10 +14,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLockFile>
 #include <QMap>
 #include <QProcess>
@@ -48,7 +56,8 @@ struct Running {
 };
 
 // Runs Main; once its event loop runs, looks at the main window and closes it as the user would.
-std::optional<Running> runMain(const QString& programDirectory, const QString& lockDirectory, int* exitCode) {
+std::optional<Running> runMain(const QString& programDirectory, const QString& lockDirectory, int* exitCode,
+                               const std::function<void(frmMain&)>& look = {}) {
     std::optional<Running> seen;
     // A start that ends at once runs no event loop; the look must not outlive this call.
     QObject context;
@@ -72,6 +81,8 @@ std::optional<Running> runMain(const QString& programDirectory, const QString& l
             property->setMemberName(u"mName"_s);
             property->setLetProcedureFlg(1);
             running.letProcedure = property->LetProcedure();
+            if (look)
+                look(*window);
             seen = running;
             window->close();
             break;
@@ -205,6 +216,9 @@ class tst_main : public QObject {
 private slots:
     void startsOnWhateverTheDataFileHolds_data();
     void startsOnWhateverTheDataFileHolds();
+    void startUpReadsTheCatalogOnce_data();
+    void startUpReadsTheCatalogOnce();
+    void busyPointerOnceTheWindowIsUp();
     void directoryWithTrailingSeparatorGetsNoSecond();
     void heldLockEndsStartUpAtOnce();
     void unusableLockLocationIsReportedUnderMain();
@@ -267,6 +281,109 @@ void tst_main::startsOnWhateverTheDataFileHolds() {
     QVERIFY(boxes.boxes.isEmpty());
     // The run's lock goes with it.
     QVERIFY(!QFile::exists(basMain::lockFilePath(runtime.path(), program.path())));
+}
+
+// What the data type page shows.
+struct PageState {
+    QStringList lines;
+    QString parameter;
+    bool operator==(const PageState&) const = default;
+};
+
+PageState pageState(const frmMain& window) {
+    PageState state;
+    const QListWidget* list = window.pctDataType->lstDataType;
+    for (int i = 0; i < list->count(); ++i)
+        state.lines << list->item(i)->text();
+    state.parameter = window.pctDataType->txtParameter->text();
+    return state;
+}
+
+void tst_main::startUpReadsTheCatalogOnce_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("errors");
+    const QByteArray head = QByteArrayLiteral("[Parameter]\r\nParameter=vValue\r\n"
+                                              "[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n");
+    QTest::newRow("whole") << CatalogFile << QStringList{u"String"_s, u"Long"_s, u"Object"_s}
+                           << QStringList();
+    QTest::newRow("a gap after the first record") << head + "[2]\r\nType=Long\r\nPrefix=lng\r\nIsObject=0\r\n"
+                                                  << QStringList{u"String"_s} << QStringList();
+    // The load fails after the first record: the page's list stays empty, as a restore leaves it.
+    QTest::newRow("a flag beyond 16 bits in the second record")
+        << head + "[1]\r\nType=Long\r\nPrefix=lng\r\nIsObject=40000\r\n"
+        << QStringList() << QStringList{u"6 : \r\n"_s};
+}
+
+// The file is read once before the window is up; the page shows what a restore shows, and a load
+// error is reported once.
+void tst_main::startUpReadsTheCatalogOnce() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, errors);
+    MessageBoxRecorder boxes;
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    const QString dataFile = program.filePath(u"datatype.dat"_s);
+    QVERIFY(writeFile(dataFile, file));
+    int reads = 0;
+    const auto previousHook = ProfileFile::installFaultHook([&](ProfileFile::Step step, const QString& name) {
+        if (step == ProfileFile::Step::Read && name == dataFile)
+            ++reads;
+        return ProfileFile::Fault::None;
+    });
+    const auto restoreHook = qScopeGuard([&] { ProfileFile::installFaultHook(previousHook); });
+
+    std::optional<PageState> atStart;
+    std::optional<PageState> restored;
+    QStringList reportedAtStart;
+    int readsAtStart = -1;
+    int exitCode = -1;
+    const std::optional<Running> seen =
+        runMain(program.path(), runtime.path(), &exitCode, [&](frmMain& window) {
+            readsAtStart = reads;
+            for (const ShownMessageBox& box : boxes.boxes) {
+                QCOMPARE(box.caption, u"警告 [clsDataTypes LoadDataType]"_s);
+                reportedAtStart << box.text.left(6);
+            }
+            atStart = pageState(window);
+            window.pctDataType->cmdUndoType->click();
+            restored = pageState(window);
+        });
+
+    QVERIFY2(seen, "the main window opened");
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(readsAtStart, 1);
+    QCOMPARE(reportedAtStart, errors);
+    QVERIFY(atStart && restored);
+    QCOMPARE(atStart->lines, lines);
+    QCOMPARE(atStart->parameter, file.contains("40000") ? QString() : u"vValue"_s);
+    QCOMPARE(*atStart, *restored);
+}
+
+// The busy pointer's hook comes with the icon, right after the first frame; from then on a load
+// shows the hourglass.
+void tst_main::busyPointerOnceTheWindowIsUp() {
+    QTemporaryDir program;
+    QTemporaryDir runtime;
+    QVERIFY(writeFile(program.filePath(u"datatype.dat"_s), CatalogFile));
+    bool iconShown = false;
+    std::optional<Qt::CursorShape> duringRestore;
+    int exitCode = -1;
+    const std::optional<Running> seen =
+        runMain(program.path(), runtime.path(), &exitCode, [&](frmMain& window) {
+            iconShown = QTest::qWaitFor([&] { return !window.windowIcon().isNull(); });
+            window.pctDataType->cmdUndoType->click();
+            // The pointer goes back to the default once the event loop runs again.
+            if (const QCursor* cursor = QGuiApplication::overrideCursor())
+                duringRestore = cursor->shape();
+            QCoreApplication::processEvents();
+        });
+    QVERIFY2(seen, "the main window opened");
+    QCOMPARE(exitCode, 0);
+    QVERIFY(iconShown);
+    QCOMPARE(duringRestore, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void tst_main::directoryWithTrailingSeparatorGetsNoSecond() {

@@ -111,6 +111,7 @@ private slots:
     void isObjectOutOfRangeFailsTheLoad_data();
     void isObjectOutOfRangeFailsTheLoad();
     void loadStopsAtTheLimitOf32767();
+    void loadedRecordsAreEachTheirOwn();
     void busyPointerAlwaysRestored();
     void busyPointerOncePerSave();
     void saveWritesTheFileByteForByte();
@@ -223,6 +224,54 @@ void TestDataTypeFile::load() {
     QCOMPARE(changed.count(), 1);
     QVERIFY(errors.errors.isEmpty());
     QCOMPARE(readAll(fixture.fileName()), file); // a load writes nothing
+}
+
+// The records of a load share their storage, and none of that may show: each record is written on
+// its own, a handed-out record and every name taken from one outlive the reload that drops them.
+void TestDataTypeFile::loadedRecordsAreEachTheirOwn() {
+    Fixture fixture;
+    writeAll(fixture.fileName(), "[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"
+                                 "[1]\r\nType=Long\r\nPrefix=lng\r\nIsObject=0\r\n"
+                                 "[2]\r\nType=\x83\x66\x81\x5b\x83\x5e\r\nPrefix=dat\r\nIsObject=1\r\n"_ba);
+    clsDataTypes& types = fixture.types;
+    QVERIFY(types.LoadDataType());
+    const auto first = types.DataType(0);
+    const auto second = types.DataType(1);
+    QString name = first->TypeName();
+    const QString prefix = second->Prefix();
+    // Texts handed out end as the toolkit's own do.
+    for (const QString& text :
+         {first->TypeName(), first->Prefix(), second->TypeName(), types.DataType(2)->TypeName()})
+        QCOMPARE(text.utf16()[text.size()], u'\0');
+
+    name += u"Grown"_s;
+    first->setTypeName(u"Changed"_s);
+    second->setPrefix(second->Prefix() + u"x"_s);
+    QCOMPARE(
+        recordsOf(types),
+        (QList<Record>{{u"Changed"_s, u"str"_s, 0}, {u"Long"_s, u"lngx"_s, 0}, {u"データ"_s, u"dat"_s, 1}}));
+    QCOMPARE(types.DataType(u"CHANGED"_s), first);
+    QCOMPARE(types.DataType(u"String"_s), nullptr);
+    QCOMPARE(types.DataType(u"データ"_s), types.DataType(2));
+
+    // A reload drops the records; what was handed out stays and can still be written.
+    QVERIFY(types.LoadDataType());
+    QCOMPARE(
+        recordsOf(types),
+        (QList<Record>{{u"String"_s, u"str"_s, 0}, {u"Long"_s, u"lng"_s, 0}, {u"データ"_s, u"dat"_s, 1}}));
+    QVERIFY(types.DataType(0) != first);
+    first->setPrefix(u"p"_s);
+    QCOMPARE(first->TypeName(), u"Changed"_s);
+    QCOMPARE(first->Prefix(), u"p"_s);
+    QCOMPARE(second->TypeName(), u"Long"_s);
+    QCOMPARE(name, u"StringGrown"_s);
+    QCOMPARE(prefix, u"lng"_s);
+    // The catalog grows without moving what it handed out.
+    const auto loaded = types.DataType(1);
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(types.AddDataType());
+    QCOMPARE(types.DataType(1), loaded);
+    QCOMPARE(loaded->TypeName(), u"Long"_s);
 }
 
 void TestDataTypeFile::isObjectIsReadAsANumber_data() {

@@ -534,7 +534,8 @@ void tst_about::bothWindowsCarryTheProgramIcon() {
     };
     QVERIFY(opaquePixels(expected) > 32 * 32 / 2);
 
-    QCOMPARE(m_main->window->windowIcon().pixmap(QSize(32, 32)).toImage(), expected);
+    // The main window takes its icon right after its first frame.
+    QTRY_COMPARE(m_main->window->windowIcon().pixmap(QSize(32, 32)).toImage(), expected);
     withAboutBox([&](frmAbout& about) {
         QCOMPARE(about.windowIcon().pixmap(QSize(32, 32)).toImage(), expected);
         QCOMPARE(about.windowHandle()->icon().pixmap(QSize(32, 32)).toImage(), expected);

@@ -444,7 +444,15 @@ void DataTypePage::cmdUndoType_Click() {
 }
 
 bool DataTypePage::mfn_UndoType() {
-    return guarded(QStringLiteral("mfn_UndoType"), false, [this] {
+    return restore(std::nullopt);
+}
+
+bool DataTypePage::mfn_UndoTypeFromLoad(bool loaded) {
+    return restore(loaded);
+}
+
+bool DataTypePage::restore(std::optional<bool> startupLoad) {
+    return guarded(QStringLiteral("mfn_UndoType"), false, [&] {
         bool loaded = false;
         {
             // The list is hidden while it is rebuilt and shown again on every way out.
@@ -454,7 +462,7 @@ bool DataTypePage::mfn_UndoType() {
                 const QSignalBlocker blocker(lstDataType);
                 lstDataType->clear();
             }
-            loaded = catalog().LoadDataType();
+            loaded = startupLoad ? *startupLoad : catalog().LoadDataType();
             if (loaded) {
                 const QSignalBlocker blocker(lstDataType);
                 lstDataType->addItems(typeNames(catalog()));

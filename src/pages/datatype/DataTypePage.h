@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class clsConsoleData;
 class clsDataType;
@@ -31,6 +32,9 @@ public:
     // Reloads the catalog from the file and refills the page; run by restore and the window's load.
     // False when the reload failed (it has reported why).
     bool mfn_UndoType();
+    // The same for the window's load at start-up, from the load start-up has just made (its result
+    // given), so the file is read once.
+    bool mfn_UndoTypeFromLoad(bool loaded);
 
     // The controls, reached by the main window's load as on a form.
     QLabel* lblDataTypeName = nullptr;
@@ -77,6 +81,9 @@ private:
     void cmdSaveType_Click();
     bool mfn_blnSaveDataFile();
     void cmdUndoType_Click();
+    // The list and the parameter field from the catalog; the catalog reloaded first unless the
+    // result of a load just made is given.
+    bool restore(std::optional<bool> loaded);
 
     // Each line carries the position of the record it shows, so that two records whose names differ
     // only in letter case are never taken for one another.
