@@ -11,6 +11,7 @@
 #include "controls/FieldEvents.h"
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
+#include "controls/MoveButtons.h"
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
 #include "controls/basFunction.h"
@@ -376,8 +377,7 @@ void PropertyPage::lstMember_Click() {
             return;
         }
         msb_ShowProperty(m_lines.at(static_cast<std::size_t>(index)).property);
-        cmdMoveProperty[0]->setEnabled(index > 0);
-        cmdMoveProperty[1]->setEnabled(index < lstMember->count() - 1);
+        MoveButtons::setEnabled(cmdMoveProperty, index > 0, index < lstMember->count() - 1, lstMember);
         cmdDelProperty->setEnabled(true);
     });
 }
