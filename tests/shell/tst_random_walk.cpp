@@ -277,7 +277,8 @@ QString Walk::addProperty() {
 
     // The type settled against the catalog: an object type has no Let, another no Set.
     const Record* record = model.find(type);
-    const int isObject = record && record->isObject == 1 ? 1 : 0;
+    // A type the catalog does not know is an object when Set is wanted and Let is not.
+    const int isObject = record ? (record->isObject == 1 ? 1 : 0) : (set == 1 && let == 0 ? 1 : 0);
     Property entered{name,
                      record ? record->name : type,
                      u'm' + name,

@@ -386,6 +386,11 @@ void PropertyPage::writeProperty(clsProperty& property, const QString& name, con
     property.setPropertyName(name);
     property.setDataType(type);
     msb_blnSetDataType();
+    // Set wanted and Let not makes an object, also of a type the catalog does not know: its Get needs
+    // "Set " as much as the Set procedure does, or it fails at run time. (A catalog type has settled
+    // the boxes already: an ordinary one has no Set, an object one has the flag.)
+    if (chkSet->isChecked() && !chkLet->isChecked())
+        chkTypeIsObject->setChecked(true);
     property.setMemberName(txtMemberName->text());
     // The object flag goes first, so that the Get text is built with it.
     property.setIsObject(valueOf(chkTypeIsObject));
