@@ -57,8 +57,8 @@ public:
     QPlainTextEdit* txtProcedure = nullptr;
 
     // The page's history of deletes, updates, adds and clear-alls, taken back with Ctrl+Z and done
-    // again with Ctrl+Y or Ctrl+Shift+Z. Another command that changes the list (an import of many
-    // properties) pushes its own QUndoCommand here, so that the history stays in the list's order.
+    // again with Ctrl+Y or Ctrl+Shift+Z. Whatever else changes the list pushes a QUndoCommand of its
+    // own here, so that every undo finds the list as its command left it.
     QUndoStack* undoStack() const { return m_undo; }
 
 private:
