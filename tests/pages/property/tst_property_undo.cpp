@@ -16,6 +16,7 @@ private slots:
     void updateUndoRedo();
     void addUndoRedo();
     void clearAllUndoRedo();
+    void undoOnAMoveButtonThatItDisables();
     void fieldsKeepTheirOwnUndo_data();
     void fieldsKeepTheirOwnUndo();
 };
@@ -236,6 +237,25 @@ void TestPropertyUndo::clearAllUndoRedo() {
     redo();
     compareStates(stateOf(f), cleared);
     QCOMPARE(f.data->Properties().PropertyCount(), 0);
+}
+
+// Ctrl+Z on "↑": the undo of the second add disables both move buttons, as they were before it; the
+// focus goes to the list, not on along the tab chain.
+void TestPropertyUndo::undoOnAMoveButtonThatItDisables() {
+    PropertyFixture f;
+    QVERIFY(f.open());
+    f.enter(u"Alpha"_qs, u"String"_qs);
+    f.enter(u"Beta"_qs, u"Long"_qs);
+    f.clickLine(1);
+    QWidget* up = f.button(u"cmdMoveProperty_0"_qs);
+    up->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(up->hasFocus());
+
+    undo();
+    QCOMPARE(f.lines(), QStringList{u"Private strAlpha As String"_qs});
+    QVERIFY(!up->isEnabled());
+    QVERIFY(!f.button(u"cmdMoveProperty_1"_qs)->isEnabled());
+    QCOMPARE(f.focusedName(), u"lstMember"_qs);
 }
 
 void TestPropertyUndo::fieldsKeepTheirOwnUndo_data() {
