@@ -454,19 +454,14 @@ QString Walk::gestureStep() {
 QString Walk::clearAll() {
     showPage(0);
     MainWindowFixture::click(property->cmdClearAll);
+    const Model::Done command{Model::Done::Kind::ClearAll, {},   {}, 0, model.properties, model.entries,
+                              model.copyEnabled,           false};
+    model.properties.clear();
+    model.copyEnabled = false;
     // An empty list has nothing to take back.
     if (model.entries > 0)
-        model.push({Model::Done::Kind::ClearAll,
-                    {},
-                    {},
-                    0,
-                    model.properties,
-                    model.entries,
-                    model.copyEnabled,
-                    false});
-    model.properties.clear();
+        model.push(command);
     model.entries = 0;
-    model.copyEnabled = false;
     return u"clear all"_s;
 }
 
