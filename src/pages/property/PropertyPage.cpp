@@ -732,7 +732,7 @@ void PropertyPage::bindUndoKeys() {
         // A field with an undo of its own (the three line edits) takes these keys first, through
         // Qt's shortcut override; the read-only procedure box does not.
         connect(shortcut, &QShortcut::activated, this,
-                [this, place, step] { guarded(place, [&] { (m_undo->*step)(); }); });
+                [stack = m_undo, place, step] { guarded(place, [stack, step] { (stack->*step)(); }); });
     };
     bind({QKeySequence(Qt::CTRL | Qt::Key_Z)}, QStringLiteral("Undo"), &QUndoStack::undo);
     bind({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
