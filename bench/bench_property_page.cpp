@@ -9,7 +9,8 @@
 // properties with a full catalog of 32767 types (saved through the data type page, so the type
 // combo lists them all), the same actions and the exits of the name field and the type combo. The
 // catalog's types the page uses stand at its end, where a look-up by name has the farthest to go.
-// (No add there: the list is at its limit, marked properties counting.)
+// (No add there: the list is at its limit, marked properties counting.) Last on that page, 全消去
+// and its undo and redo by Ctrl+Z and Ctrl+Y, the undo beside the time of the fill.
 // Each figure gives the CPU time of the program beside the wall time.
 
 #include "common/clsVersion.h"
@@ -587,6 +588,53 @@ void BM_CatalogNameExit(benchmark::State& state) {
     }
 }
 
+// 全消去 on the page at the list's limit, then Ctrl+Z, which puts every entry back, and Ctrl+Y.
+double& clearAllUndoMs() {
+    static double value = 0;
+    return value;
+}
+
+void BM_ClearAllUndo(benchmark::State& state) {
+    PageHarness& harness = pageAt(FullList);
+    for (auto _ : state) {
+        const int lines = harness.lines();
+        const std::int16_t entries = harness.data->Properties().PropertyCount();
+        Samples clear;
+        Samples undo;
+        Samples redo;
+        for (int sample = 0; sample < 3; ++sample) {
+            {
+                const Timed timed(clear);
+                QTest::mouseClick(harness.page->cmdClearAll, Qt::LeftButton);
+                processEvents();
+            }
+            if (harness.lines() != 0)
+                state.SkipWithError("the page was not cleared");
+            // The keys go to the read-only procedure box, which has no undo of its own.
+            QTest::mouseClick(harness.page->txtProcedure->viewport(), Qt::LeftButton);
+            processEvents();
+            {
+                const Timed timed(undo);
+                QTest::keyClick(harness.page->txtProcedure, Qt::Key_Z, Qt::ControlModifier);
+                processEvents();
+            }
+            if (harness.lines() != lines || harness.data->Properties().PropertyCount() != entries)
+                state.SkipWithError("the undo did not bring every property back");
+            {
+                const Timed timed(redo);
+                QTest::keyClick(harness.page->txtProcedure, Qt::Key_Y, Qt::ControlModifier);
+                processEvents();
+            }
+            QTest::keyClick(harness.page->txtProcedure, Qt::Key_Z, Qt::ControlModifier);
+            processEvents();
+        }
+        clearAllUndoMs() = undo.worst();
+        report(state, FullList, "clear all", clear);
+        report(state, FullList, "clear all undo", undo);
+        report(state, FullList, "clear all redo", redo);
+    }
+}
+
 // The last action on the page of the largest size.
 void BM_CatalogDone(benchmark::State& state) {
     for (auto _ : state)
@@ -616,6 +664,7 @@ void registerAll() {
         once(benchmark::RegisterBenchmark("CatalogUpdate", BM_Update)->Arg(size));
         once(benchmark::RegisterBenchmark("CatalogMove", BM_Move)->Arg(size));
         once(benchmark::RegisterBenchmark("CatalogDelete", BM_Delete)->Arg(size));
+        once(benchmark::RegisterBenchmark("ClearAllUndo", BM_ClearAllUndo));
         once(benchmark::RegisterBenchmark("CatalogDone", BM_CatalogDone));
     }
 }
@@ -627,6 +676,9 @@ void printSummary() {
         std::printf("CPU time of the fill: page %.0f ms, floor %.0f ms, ratio %.2f\n", pageFillCpuMs(),
                     floorFillCpuMs(), pageFillCpuMs() / floorFillCpuMs());
     }
+    if (pageFillMs() > 0 && clearAllUndoMs() > 0)
+        std::printf("undo of clear all at %d: worst %.0f ms, fill %.0f ms (target: within the fill's time)\n",
+                    FullList, clearAllUndoMs(), pageFillMs());
     std::printf("\n%-8s %-18s %10s %10s %10s\n", "size", "action", "median ms", "worst ms", "cpu ms");
     for (const Figure& figure : figures())
         std::printf("%-8d %-18s %10.3f %10.3f %10.3f\n", figure.size, figure.action.c_str(), figure.median,

@@ -24,7 +24,12 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
 
 int ListBox::ListIndex() const {
     const QListWidgetItem* item = currentItem();
-    return item && item->isSelected() ? currentRow() : -1;
+    if (item && item->isSelected())
+        return currentRow();
+    // A drag selects the line under the pointer before it makes that line current, and Click runs
+    // in between: the selected line is the one shown, not the current one.
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.constFirst().row();
 }
 
 void ListBox::setListIndex(int index) {

@@ -13,7 +13,8 @@ class ListBox : public QListWidget {
 public:
     explicit ListBox(QWidget* parent = nullptr);
 
-    // The selected line, or -1.
+    // The selected line, or -1; a current line that is not selected (the focus frame after Tab)
+    // counts for nothing.
     int ListIndex() const;
     void setListIndex(int index);
 

@@ -79,3 +79,10 @@ bool clsProperties::DeleteAll() {
         return true;
     });
 }
+
+bool clsProperties::restore(const std::vector<std::shared_ptr<clsProperty>>& earlier) {
+    if (earlier.size() + m_properties.size() > static_cast<std::size_t>(MaxCount))
+        return false;
+    m_properties.insert(m_properties.begin(), earlier.begin(), earlier.end());
+    return true;
+}

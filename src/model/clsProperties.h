@@ -35,6 +35,12 @@ public:
     bool DeleteProperty(const QString& name);
     bool DeleteAll();
 
+    // Every definition, marked ones included, in the order of adding.
+    const std::vector<std::shared_ptr<clsProperty>>& properties() const { return m_properties; }
+    // Puts definitions that a DeleteAll released back at the front, at the positions they had, ahead
+    // of any added since. False, changing nothing, when together they would pass the limit.
+    bool restore(const std::vector<std::shared_ptr<clsProperty>>& earlier);
+
 private:
     std::shared_ptr<clsProperty> findByName(const QString& name) const;
 

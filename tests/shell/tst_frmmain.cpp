@@ -88,6 +88,8 @@ private slots:
 
     void switchingPages();
     void clickingTheSelectedTabChangesNothing();
+    void tabClickGivesOnlyTheNewFieldTheFocus_data();
+    void tabClickGivesOnlyTheNewFieldTheFocus();
     void tabsHaveOneWidth();
     void statusBarPartIsSunken();
     void pageKeysSwitchFromAnywhere_data();
@@ -357,6 +359,60 @@ void tst_frmmain::clickingTheSelectedTabChangesNothing() {
     QCOMPARE(QApplication::focusWidget(), window.pctMain->txtMemberName);
     QVERIFY(window.pctMain->isVisible());
     QVERIFY(!window.pctDataType->isVisible());
+}
+
+namespace {
+// The controls that receive the focus, in order, while it is installed.
+class FocusRecorder : public QObject {
+public:
+    FocusRecorder() { qApp->installEventFilter(this); }
+    ~FocusRecorder() override { qApp->removeEventFilter(this); }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType())
+            names << watched->objectName();
+        return false;
+    }
+};
+} // namespace
+
+void tst_frmmain::tabClickGivesOnlyTheNewFieldTheFocus_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("to the data type page from the member list")
+        << 0 << u"lstMember"_s << u"txtDataTypeName"_s;
+    QTest::newRow("to the data type page from a field") << 0 << u"txtMemberName"_s << u"txtDataTypeName"_s;
+    QTest::newRow("to the property page from the type list") << 1 << u"lstDataType"_s << u"txtPropertyName"_s;
+    QTest::newRow("to the property page from the prefix") << 1 << u"txtPrefix"_s << u"txtPropertyName"_s;
+}
+
+// A click on the other tab: the new page's field is the one control that gets the focus, so only its
+// focus steps run (its text selected), and no control of either page runs its own on the way.
+void tst_frmmain::tabClickGivesOnlyTheNewFieldTheFocus() {
+    QFETCH(int, from);
+    QFETCH(QString, left);
+    QFETCH(QString, field);
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    if (from == 1)
+        w.clickTab(1);
+    QWidget* oldPage = from == 0 ? static_cast<QWidget*>(window.pctMain) : window.pctDataType;
+    QWidget* newPage = from == 0 ? static_cast<QWidget*>(window.pctDataType) : window.pctMain;
+    auto* target = newPage->findChild<QLineEdit*>(field);
+    target->setText(u"Abc"_s);
+    QWidget* start = oldPage->findChild<QWidget*>(left);
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+
+    FocusRecorder focus;
+    w.clickTab(1 - from);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QCOMPARE(focus.names, QStringList{field});
+    QCOMPARE(target->selectedText(), u"Abc"_s);
 }
 
 // All tabs of one width, each wide enough for its label.

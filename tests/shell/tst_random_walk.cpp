@@ -3,6 +3,7 @@
 #include "controls/ListBox.h"
 #include "pages/datatype/DataTypePage.h"
 #include "pages/property/PropertyPage.h"
+#include "support/Gestures.h"
 #include "support/MainWindowFixture.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTest>
+#include <QTextCursor>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -54,6 +56,7 @@ struct Property {
     int get = 0;
     int isObject = 0;
     QString parameter;
+    int id = 0; // which property this is, for the undo history
 
     QString declaration() const { return u"Private "_s + member + u" As "_s + type; }
     QString block() const {
@@ -217,6 +220,35 @@ struct Model {
     QByteArray backup;    // null: none
     QString saveMismatch; // set by a save that broke an invariant
 
+    // The property page's undo history: what each command changed, and how many are done.
+    struct Done {
+        enum class Kind { Add, Update, Delete, ClearAll } kind;
+        Property before; // Update: the fields before; Delete: the property deleted
+        Property after;  // Add, Update: the property as the command left it
+        int index = 0;   // Delete: its line
+        std::vector<Property> cleared;
+        int entriesBefore = 0;
+        bool copyBefore = false;
+        bool copyAfter = false;
+    };
+    std::vector<Done> history;
+    std::size_t done = 0;
+    int entries = 0; // the property list's count, marked entries included
+    int nextId = 1;
+
+    void push(Done command) {
+        history.resize(done);
+        command.copyAfter = copyEnabled;
+        history.push_back(std::move(command));
+        done = history.size();
+    }
+    std::vector<Property>::iterator byId(int id) {
+        return std::find_if(properties.begin(), properties.end(),
+                            [&](const Property& p) { return p.id == id; });
+    }
+    void undo();
+    void redo();
+
     const Record* find(const QString& name) const {
         for (const Record& record : catalog) {
             if (!record.deleted && record.name.toUpper() == name.toUpper())
@@ -240,6 +272,52 @@ struct Model {
             known.reset();
     }
 };
+
+void Model::undo() {
+    if (done == 0)
+        return;
+    const Done& command = history[--done];
+    switch (command.kind) {
+    case Done::Kind::Add:
+        properties.erase(byId(command.after.id));
+        break;
+    case Done::Kind::Update:
+        *byId(command.after.id) = command.before;
+        break;
+    case Done::Kind::Delete:
+        properties.insert(properties.begin() +
+                              std::min<std::ptrdiff_t>(command.index, std::ssize(properties)),
+                          command.before);
+        break;
+    case Done::Kind::ClearAll:
+        properties.insert(properties.begin(), command.cleared.begin(), command.cleared.end());
+        entries += command.entriesBefore;
+        break;
+    }
+    copyEnabled = command.copyBefore;
+}
+
+void Model::redo() {
+    if (done == history.size())
+        return;
+    const Done& command = history[done++];
+    switch (command.kind) {
+    case Done::Kind::Add:
+        properties.push_back(command.after);
+        break;
+    case Done::Kind::Update:
+        *byId(command.after.id) = command.after;
+        break;
+    case Done::Kind::Delete:
+        properties.erase(byId(command.before.id));
+        break;
+    case Done::Kind::ClearAll:
+        properties.clear();
+        entries = 0;
+        break;
+    }
+    copyEnabled = command.copyAfter;
+}
 
 class Walk {
 public:
@@ -282,6 +360,14 @@ private:
 
     QString addProperty();
     QString propertyLineCommand();
+    // Gestures and the undo, each followed by the checks of its own invariants.
+    QString gestureStep();
+    QString dragAcrossLines(ListBox* list, bool propertyList);
+    QString dragInProcedureBox();
+    QString moveByKeyboard();
+    QString undoOrRedo();
+    QString clearAll();
+    QString failure; // an invariant a step found broken
     QString addType();
     QString typeLineCommand();
     QString save();
@@ -295,6 +381,8 @@ private:
 };
 
 QString Walk::step() {
+    if (pick(4) == 0)
+        return gestureStep();
     switch (pick(13)) {
     case 0:
     case 1:
@@ -308,13 +396,8 @@ QString Walk::step() {
         MainWindowFixture::click(property->cmdClearProperty);
         return u"clear the property editor"_s;
     case 6:
-        if (pick(3) == 0) {
-            showPage(0);
-            MainWindowFixture::click(property->cmdClearAll);
-            model.properties.clear();
-            model.copyEnabled = false;
-            return u"clear all"_s;
-        }
+        if (pick(3) == 0)
+            return clearAll();
         return addProperty();
     case 7:
     case 8:
@@ -360,7 +443,8 @@ QString Walk::addProperty() {
 
     // The type settled against the catalog: an object type has no Let, another no Set.
     const Record* record = model.find(type);
-    const int isObject = record && record->isObject == 1 ? 1 : 0;
+    // A type the catalog does not know is an object when Set is wanted and Let is not.
+    const int isObject = record ? (record->isObject == 1 ? 1 : 0) : (set == 1 && let == 0 ? 1 : 0);
     Property entered{name,
                      record ? record->name : type,
                      u'm' + name,
@@ -376,14 +460,26 @@ QString Walk::addProperty() {
                              .arg(get);
     if (entered.let + entered.set + entered.get == 0)
         return what + u" (no procedure: refused)"_s;
+    Model::Done command{};
+    command.copyBefore = model.copyEnabled;
     if (stored == model.properties.end()) {
+        entered.id = model.nextId++;
         model.properties.push_back(entered);
         model.copyEnabled = true;
+        ++model.entries;
+        command.kind = Model::Done::Kind::Add;
+        command.after = entered;
+        model.push(command);
     } else if (stored->type != entered.type || stored->member != entered.member ||
                stored->let != entered.let || stored->set != entered.set || stored->get != entered.get) {
         entered.parameter = stored->parameter;
+        entered.id = stored->id;
+        command.kind = Model::Done::Kind::Update;
+        command.before = *stored;
+        command.after = entered;
         *stored = entered;
         model.copyEnabled = true;
+        model.push(command);
     }
     return what;
 }
@@ -399,6 +495,14 @@ QString Walk::propertyLineCommand() {
         return u"select property line %1"_s.arg(line);
     case 1:
         MainWindowFixture::click(property->cmdDelProperty);
+        model.push({Model::Done::Kind::Delete,
+                    model.properties[static_cast<std::size_t>(line)],
+                    {},
+                    line,
+                    {},
+                    0,
+                    model.copyEnabled,
+                    false});
         model.properties.erase(model.properties.begin() + line);
         return u"delete property line %1"_s.arg(line);
     default: {
@@ -410,6 +514,168 @@ QString Walk::propertyLineCommand() {
                       model.properties[static_cast<std::size_t>(other)]);
         return u"move property line %1 %2"_s.arg(line).arg(direction < 0 ? u"up"_s : u"down"_s);
     }
+    }
+}
+
+// --- gestures and the undo ---
+
+QString Walk::gestureStep() {
+    switch (pick(6)) {
+    case 0:
+        return dragAcrossLines(property->lstMember, true);
+    case 1:
+        return dragAcrossLines(types->lstDataType, false);
+    case 2:
+        return dragInProcedureBox();
+    case 3:
+        return moveByKeyboard();
+    default:
+        return undoOrRedo();
+    }
+}
+
+QString Walk::clearAll() {
+    showPage(0);
+    MainWindowFixture::click(property->cmdClearAll);
+    const Model::Done command{Model::Done::Kind::ClearAll, {},   {}, 0, model.properties, model.entries,
+                              model.copyEnabled,           false};
+    model.properties.clear();
+    model.copyEnabled = false;
+    // An empty list has nothing to take back.
+    if (model.entries > 0)
+        model.push(command);
+    model.entries = 0;
+    return u"clear all"_s;
+}
+
+// Press on one line and release on another or below the last; then, at times, × on what is shown.
+QString Walk::dragAcrossLines(ListBox* list, bool propertyList) {
+    const int count =
+        propertyList ? static_cast<int>(model.properties.size()) : static_cast<int>(model.lines.size());
+    if (count == 0)
+        return propertyList ? addProperty() : addType();
+    showPage(propertyList ? 0 : 1);
+    const int from = pick(count);
+    const int to = pick(count + 1); // count: below the last line
+    list->scrollToItem(list->item(0));
+    QWidget* viewport = list->viewport();
+    const auto centre = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
+    if (!viewport->rect().contains(centre(from)) || (to < count && !viewport->rect().contains(centre(to))))
+        return u"drag across lines: not all in view"_s;
+    const QPoint end = to < count ? centre(to) : QPoint(centre(0).x(), viewport->height() - 3);
+    if (to == count && list->itemAt(end))
+        return u"drag across lines: no room below the last line"_s;
+    Gestures::drag(viewport, centre(from), viewport, end, 24);
+
+    // The line shown selected is the one the editor shows and × acts on.
+    const int selected = list->ListIndex();
+    const QList<QListWidgetItem*> shown = list->selectedItems();
+    if (shown.size() != 1 || list->row(shown.constFirst()) != selected)
+        failure = u"after a drag the list index %1 is not the line shown selected"_s.arg(selected);
+    else if (to < count && selected != to)
+        failure = u"a drag from line %1 to %2 left line %3 selected"_s.arg(from).arg(to).arg(selected);
+    const QString editor = propertyList ? property->txtPropertyName->text() : types->txtDataTypeName->text();
+    const QString expected = selected < 0 ? QString()
+                             : propertyList
+                                 ? model.properties[static_cast<std::size_t>(selected)].name
+                                 : model.catalog[model.lines[static_cast<std::size_t>(selected)]].name;
+    if (failure.isEmpty() && editor != expected)
+        failure = u"the editor shows %1, the selected line is %2"_s.arg(editor, expected);
+    const QString what =
+        u"drag %1 line %2 to %3"_s.arg(propertyList ? u"property"_s : u"type"_s).arg(from).arg(to);
+    if (!failure.isEmpty() || pick(2) == 0)
+        return what;
+    if (propertyList) {
+        MainWindowFixture::click(property->cmdDelProperty);
+        model.push({Model::Done::Kind::Delete,
+                    model.properties[static_cast<std::size_t>(selected)],
+                    {},
+                    selected,
+                    {},
+                    0,
+                    model.copyEnabled,
+                    false});
+        model.properties.erase(model.properties.begin() + selected);
+    } else {
+        MainWindowFixture::click(types->cmdDelType);
+        model.catalog[model.lines[static_cast<std::size_t>(selected)]].deleted = true;
+        model.lines.erase(model.lines.begin() + selected);
+    }
+    return what + u", then ×"_s;
+}
+
+// Select a line of the procedure box by keys, press on the selection and release over a field:
+// nothing is dragged, the field keeps its text.
+QString Walk::dragInProcedureBox() {
+    if (model.properties.empty())
+        return addProperty();
+    showPage(0);
+    QPlainTextEdit* box = property->txtProcedure;
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+    QLineEdit* field = pick(2) == 0 ? property->txtPropertyName : property->txtMemberName;
+    const QString before = field->text();
+    const QPoint press(box->cursorRect(QTextCursor(box->document())).left() + 12, 4);
+    const int pressedAt = box->cursorForPosition(press).position();
+    Gestures::drag(box->viewport(), press, field, field->rect().center(), 10);
+    if (field->text() != before)
+        failure = u"a drag out of the procedure box gave %1 \"%2\""_s.arg(field->objectName(), field->text());
+    else if (box->textCursor().anchor() != pressedAt)
+        failure = u"the press on the selection started no new selection"_s;
+    return u"drag from the procedure box to %1"_s.arg(field->objectName());
+}
+
+// Space on a move button; the focus never lands on ×, and a second Space moves on or back.
+QString Walk::moveByKeyboard() {
+    if (model.properties.size() < 2)
+        return addProperty();
+    showPage(0);
+    const int count = static_cast<int>(model.properties.size());
+    int line = pick(count);
+    clickLine(property->lstMember, line);
+    int direction = line == 0 ? 1 : line == count - 1 ? -1 : pick(2) == 0 ? -1 : 1;
+    CommandButton* button = property->cmdMoveProperty[direction < 0 ? 0 : 1];
+    button->setFocus(Qt::TabFocusReason);
+    const int presses = 1 + pick(3);
+    for (int press = 0; press < presses; ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != property->cmdMoveProperty[0] && focus != property->cmdMoveProperty[1])
+            break;
+        direction = focus == property->cmdMoveProperty[0] ? -1 : 1;
+        QTest::keyClick(focus, Qt::Key_Space);
+        std::swap(model.properties[static_cast<std::size_t>(line)],
+                  model.properties[static_cast<std::size_t>(line + direction)]);
+        line += direction;
+        if (QApplication::focusWidget() == property->cmdDelProperty) {
+            failure = u"a move by Space left the focus on ×"_s;
+            break;
+        }
+        if (property->lstMember->ListIndex() != line) {
+            failure = u"the moved line %1 is not selected"_s.arg(line);
+            break;
+        }
+    }
+    return u"move by Space %1 times from line %2"_s.arg(presses).arg(line);
+}
+
+QString Walk::undoOrRedo() {
+    showPage(0);
+    // The procedure box is read-only: the keys are the page's there.
+    QTest::mouseClick(property->txtProcedure->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    switch (pick(3)) {
+    case 0:
+    case 1:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        model.undo();
+        return u"undo"_s;
+    default:
+        if (pick(2) == 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        model.redo();
+        return u"redo"_s;
     }
 }
 
@@ -541,6 +807,23 @@ QString Walk::restore(const FileCase* file) {
 QString Walk::mismatch() {
     if (!model.saveMismatch.isEmpty())
         return std::exchange(model.saveMismatch, QString());
+    if (!failure.isEmpty())
+        return failure;
+    // The copy buttons as the commands and their undos left them; the line shown selected is the
+    // line the editor shows.
+    if (property->cmdCopy[0]->isEnabled() != model.copyEnabled ||
+        property->cmdCopy[1]->isEnabled() != model.copyEnabled)
+        return u"copy buttons enabled %1, expected %2"_s.arg(property->cmdCopy[0]->isEnabled())
+            .arg(model.copyEnabled);
+    if (const int selected = property->lstMember->ListIndex(); selected >= 0) {
+        if (property->lstMember->selectedItems().size() != 1 ||
+            property->lstMember->row(property->lstMember->selectedItems().constFirst()) != selected)
+            return u"member list index %1 is not the line shown selected"_s.arg(selected);
+        if (selected < static_cast<int>(model.properties.size()) &&
+            property->txtPropertyName->text() != model.properties[static_cast<std::size_t>(selected)].name)
+            return u"the editor shows %1 for line %2"_s.arg(property->txtPropertyName->text()).arg(selected);
+    }
+
     QStringList declarations;
     QStringList blocks;
     for (const Property& p : model.properties) {

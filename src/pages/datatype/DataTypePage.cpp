@@ -9,6 +9,7 @@
 #include "controls/FieldEvents.h"
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
+#include "controls/MoveButtons.h"
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
 #include "controls/basFunction.h"
@@ -302,8 +303,7 @@ void DataTypePage::lstDataType_Click() {
             return;
         }
         msb_ShowDataType(recordOf(index));
-        cmdMoveType[0]->setEnabled(index > 0);
-        cmdMoveType[1]->setEnabled(index < lstDataType->count() - 1);
+        MoveButtons::setEnabled(cmdMoveType, index > 0, index < lstDataType->count() - 1, lstDataType);
         cmdDelType->setEnabled(true);
     });
 }

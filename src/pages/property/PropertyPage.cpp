@@ -1,5 +1,7 @@
 #include "PropertyPage.h"
 
+#include "PropertyUndo.h"
+
 #include "common/Guard.h"
 #include "common/NamingRule.h"
 #include "common/TextRules.h"
@@ -11,6 +13,7 @@
 #include "controls/FieldEvents.h"
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
+#include "controls/MoveButtons.h"
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
 #include "controls/basFunction.h"
@@ -23,7 +26,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QUndoStack>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
@@ -72,6 +77,7 @@ PropertyPage::PropertyPage(clsConsoleData& data, const clsVersion& version, Mess
     createControls();
     m_box = std::make_unique<ProcedureBox>(txtProcedure);
     bindEvents();
+    bindUndoKeys();
 }
 
 PropertyPage::~PropertyPage() = default;
@@ -376,8 +382,7 @@ void PropertyPage::lstMember_Click() {
             return;
         }
         msb_ShowProperty(m_lines.at(static_cast<std::size_t>(index)).property);
-        cmdMoveProperty[0]->setEnabled(index > 0);
-        cmdMoveProperty[1]->setEnabled(index < lstMember->count() - 1);
+        MoveButtons::setEnabled(cmdMoveProperty, index > 0, index < lstMember->count() - 1, lstMember);
         cmdDelProperty->setEnabled(true);
     });
 }
@@ -386,6 +391,11 @@ void PropertyPage::writeProperty(clsProperty& property, const QString& name, con
     property.setPropertyName(name);
     property.setDataType(type);
     msb_blnSetDataType();
+    // Set wanted and Let not makes an object, also of a type the catalog does not know: its Get needs
+    // "Set " as much as the Set procedure does, or it fails at run time. (A catalog type has settled
+    // the boxes already: an ordinary one has no Set, an object one has the flag.)
+    if (chkSet->isChecked() && !chkLet->isChecked())
+        chkTypeIsObject->setChecked(true);
     property.setMemberName(txtMemberName->text());
     // The object flag goes first, so that the Get text is built with it.
     property.setIsObject(valueOf(chkTypeIsObject));
@@ -401,6 +411,9 @@ void PropertyPage::cmdEntryProperty_Click() {
         const QString name = EntryField::trimField(txtPropertyName);
         const QString type = EntryField::trimField(cmbDataType);
         std::shared_ptr<clsProperty> property = m_index.byName(name);
+        const Buttons before = buttons();
+        const bool adding = !property;
+        std::optional<clsProperty> old;
 
         if (!property) {
             clsProperties& properties = m_data.Properties();
@@ -438,6 +451,7 @@ void PropertyPage::cmdEntryProperty_Click() {
             const ProcedureBox::Point at = blockStart(line);
             if (!m_box->holdsAt(at.offset, oldBlock))
                 return;
+            old = *property;
             {
                 m_index.erase(*property);
                 const auto reindex = qScopeGuard([&] { m_index.insert(property); });
@@ -455,6 +469,10 @@ void PropertyPage::cmdEntryProperty_Click() {
         cmdClearProperty_Click();
         cmdCopy[0]->setEnabled(true);
         cmdCopy[1]->setEnabled(true);
+        if (adding)
+            pushUndo(PropertyUndo::added(*this, property, before, buttons()));
+        else if (old)
+            pushUndo(PropertyUndo::updated(*this, property, *old, before, buttons()));
     });
 }
 
@@ -465,6 +483,7 @@ void PropertyPage::cmdDelProperty_Click() {
             return;
         const DisplayLine line = m_lines.at(static_cast<std::size_t>(index));
         const ProcedureBox::Point at = blockStart(index);
+        const Buttons before = buttons();
         {
             // The selection goes first: Qt would make the next line current and selected, and taking
             // that selection away again, after the removal, makes the view lay out every line at once.
@@ -492,6 +511,7 @@ void PropertyPage::cmdDelProperty_Click() {
         else
             m_box->remove({0, 0}, std::min(block.size() + 2, m_box->size()));
         cmdClearProperty_Click();
+        pushUndo(PropertyUndo::deleted(*this, line, index, before));
     });
 }
 
@@ -515,6 +535,11 @@ void PropertyPage::cmdClearProperty_Click() {
 
 void PropertyPage::cmdClearAll_Click() {
     guarded(QStringLiteral("cmdClearAll_Click"), [this] {
+        // Taken before the editor is cleared, which takes the selection away. An empty list has
+        // nothing to bring back.
+        std::unique_ptr<QUndoCommand> undo;
+        if (!m_replaying && m_data.Properties().PropertyCount() > 0)
+            undo.reset(PropertyUndo::clearedAll(*this, lstMember->ListIndex(), buttons()));
         cmdClearProperty_Click();
         if (!m_data.Properties().DeleteAll())
             return;
@@ -530,6 +555,8 @@ void PropertyPage::cmdClearAll_Click() {
         cmdCopy[0]->setEnabled(false);
         m_box->clear();
         cmdCopy[1]->setEnabled(false);
+        if (undo)
+            pushUndo(undo.release());
     });
 }
 
@@ -618,4 +645,96 @@ bool PropertyPage::mfn_blnExchangeProcedure(const std::shared_ptr<clsProperty>& 
         m_box->caretToTop();
         return true;
     });
+}
+
+// --- undo ---
+
+PropertyPage::Buttons PropertyPage::buttons() const {
+    return {cmdMoveProperty[0]->isEnabled(), cmdMoveProperty[1]->isEnabled(), cmdDelProperty->isEnabled(),
+            cmdCopy[0]->isEnabled(), cmdCopy[1]->isEnabled()};
+}
+
+void PropertyPage::setButtons(const Buttons& states) {
+    MoveButtons::setEnabled(cmdMoveProperty, states.up, states.down, lstMember);
+    cmdDelProperty->setEnabled(states.del);
+    cmdCopy[0]->setEnabled(states.copyMembers);
+    cmdCopy[1]->setEnabled(states.copyProcedures);
+}
+
+void PropertyPage::insertLine(int index, DisplayLine line) {
+    const QString block = line.property->Procedures();
+    line.blockLength = block.size();
+    line.blockBreaks = ProcedureBox::breaksIn(block);
+    if (m_lines.empty()) {
+        m_box->append(block);
+    } else if (index == 0) {
+        m_box->replace({0, 0}, 0, block + CrLf);
+    } else {
+        // After the block of the line above, with the line break that goes with this block.
+        const ProcedureBox::Point at = blockStart(index);
+        m_box->replace({at.offset - 2, at.breaks - 1}, 0, CrLf + block);
+    }
+    {
+        const QSignalBlocker blocker(lstMember);
+        lstMember->insertItem(index, line.property->DeclarationMember());
+    }
+    m_index.insert(line.property);
+    m_lines.insert(m_lines.begin() + index, std::move(line));
+}
+
+void PropertyPage::removeLine(int index) {
+    const DisplayLine line = m_lines.at(static_cast<std::size_t>(index));
+    const ProcedureBox::Point at = blockStart(index);
+    {
+        const QSignalBlocker blocker(lstMember);
+        lstMember->setCurrentRow(-1);
+        lstMember->clearSelection();
+        delete lstMember->takeItem(index);
+    }
+    m_lines.erase(m_lines.begin() + index);
+    m_index.erase(*line.property);
+    if (index > 0)
+        m_box->remove({at.offset - 2, at.breaks - 1}, line.blockLength + 2);
+    else
+        m_box->remove({0, 0}, std::min(line.blockLength + 2, m_box->size()));
+}
+
+void PropertyPage::rewriteLine(int index, const clsProperty& fields) {
+    DisplayLine& line = m_lines.at(static_cast<std::size_t>(index));
+    const ProcedureBox::Point at = blockStart(index);
+    m_index.erase(*line.property);
+    // Into the stored definition: the list's entry stays the one it is.
+    *line.property = fields;
+    m_index.insert(line.property);
+    lstMember->item(index)->setText(line.property->DeclarationMember());
+    const QString block = line.property->Procedures();
+    m_box->replace(at, line.blockLength, block);
+    line.blockLength = block.size();
+    line.blockBreaks = ProcedureBox::breaksIn(block);
+}
+
+void PropertyPage::pushUndo(QUndoCommand* command) {
+    if (m_replaying) {
+        delete command;
+        return;
+    }
+    m_undo->push(command);
+}
+
+void PropertyPage::bindUndoKeys() {
+    m_undo = new QUndoStack(this);
+    const auto bind = [this](const QList<QKeySequence>& keys, const QString& place,
+                             void (QUndoStack::*step)()) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        // Only while the focus is on this page.
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        // A field with an undo of its own (the three line edits) takes these keys first, through
+        // Qt's shortcut override; the read-only procedure box does not.
+        connect(shortcut, &QShortcut::activated, this,
+                [stack = m_undo, place, step] { guarded(place, [stack, step] { (stack->*step)(); }); });
+    };
+    bind({QKeySequence(Qt::CTRL | Qt::Key_Z)}, QStringLiteral("Undo"), &QUndoStack::undo);
+    bind({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+         QStringLiteral("Redo"), &QUndoStack::redo);
 }

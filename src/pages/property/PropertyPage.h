@@ -21,6 +21,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QUndoCommand;
+class QUndoStack;
 
 // The property page (pctMain): the editor for one property, the member list and the procedure box.
 class PropertyPage : public QWidget {
@@ -54,7 +56,13 @@ public:
     QLabel* Label2 = nullptr;
     QPlainTextEdit* txtProcedure = nullptr;
 
+    // The page's history of deletes, updates, adds and clear-alls, taken back with Ctrl+Z and done
+    // again with Ctrl+Y or Ctrl+Shift+Z. Whatever else changes the list pushes a QUndoCommand of its
+    // own here, so that every undo finds the list as its command left it.
+    QUndoStack* undoStack() const { return m_undo; }
+
 private:
+    friend class PropertyUndo;
     // One line of lstMember: the property it shows, its position in the property list, and the size
     // of its block in the procedure box, at the same position. The line knows its property, so that
     // two properties whose declaration lines differ only in letter case are never taken for one
@@ -97,6 +105,27 @@ private:
     bool mfn_blnExchangeProcedure(const std::shared_ptr<clsProperty>& first,
                                   const std::shared_ptr<clsProperty>& second, std::int16_t direction);
 
+    // The enabled states of "↑", "↓", "×" and the two copy buttons.
+    struct Buttons {
+        bool up = false;
+        bool down = false;
+        bool del = false;
+        bool copyMembers = false;
+        bool copyProcedures = false;
+    };
+    Buttons buttons() const;
+    void setButtons(const Buttons& states);
+
+    // The steps an undo puts together: a line with its block in both views, kept in step with the
+    // page's index; nothing here marks or unmarks a property.
+    void insertLine(int index, DisplayLine line);
+    void removeLine(int index);
+    // Gives the property of a line the fields and texts of the copy, its line and block with them.
+    void rewriteLine(int index, const clsProperty& fields);
+    void bindUndoKeys();
+    // The command is done already; a replay by redo pushes nothing.
+    void pushUndo(QUndoCommand* command);
+
     void writeProperty(clsProperty& property, const QString& name, const QString& type);
     int lineOf(const clsProperty& property) const;
     ProcedureBox::Point blockStart(int line) const;
@@ -107,4 +136,6 @@ private:
     std::unique_ptr<ProcedureBox> m_box;
     std::vector<DisplayLine> m_lines;
     PropertyIndex m_index;
+    QUndoStack* m_undo = nullptr;
+    bool m_replaying = false;
 };
