@@ -1,0 +1,201 @@
+#include "ImportPlan.h"
+
+#include "catalog/clsDataTypes.h"
+#include "common/TextRules.h"
+#include "common/clsVersion.h"
+#include "model/clsProperties.h"
+
+namespace {
+
+const QString RowPrefix = QStringLiteral(" 行目: ");
+
+QString lineMessage(const ImportPlan::Row& row, const QString& text) {
+    return QString::number(row.firstLine) + RowPrefix + text;
+}
+
+QString caption(QStringView caption, QStringView tail) {
+    QString text = caption.toString();
+    text += tail;
+    return text;
+}
+
+} // namespace
+
+ImportPlan::ImportPlan(const clsDataTypes& catalog, const clsProperties& list, const clsVersion& version)
+    : m_catalog(catalog), m_list(list), m_version(version) {
+    for (std::int16_t position = 0; position < list.PropertyCount(); ++position) {
+        const auto property = list.Property(position);
+        if (!property || property->DeleteFlg() == -1)
+            continue;
+        m_listNames.insert(property->PropertyName().toUpper());
+        m_listMembers.insert(property->MemberName().toUpper());
+    }
+}
+
+bool ImportPlan::isReservedWord(const QString& name) {
+    static const QSet<QString> words = [] {
+        QSet<QString> all;
+        for (const char* word :
+             {"AND",     "AS",         "BOOLEAN",  "BYREF",      "BYTE",       "BYVAL",   "CALL",
+              "CASE",    "CONST",      "CURRENCY", "DATE",       "DECIMAL",    "DECLARE", "DIM",
+              "DO",      "DOUBLE",     "EACH",     "ELSE",       "ELSEIF",     "EMPTY",   "END",
+              "ENUM",    "EQV",        "ERASE",    "EVENT",      "EXIT",       "FALSE",   "FOR",
+              "FRIEND",  "FUNCTION",   "GET",      "GLOBAL",     "GOSUB",      "GOTO",    "IF",
+              "IMP",     "IMPLEMENTS", "IN",       "INTEGER",    "IS",         "LET",     "LIKE",
+              "LONG",    "LONGLONG",   "LONGPTR",  "LOOP",       "LSET",       "ME",      "MOD",
+              "NEW",     "NEXT",       "NOT",      "NOTHING",    "NULL",       "OBJECT",  "ON",
+              "OPTION",  "OPTIONAL",   "OR",       "PARAMARRAY", "PRESERVE",   "PRIVATE", "PROPERTY",
+              "PUBLIC",  "RAISEEVENT", "REDIM",    "REM",        "RESUME",     "RETURN",  "RSET",
+              "SELECT",  "SET",        "SINGLE",   "STATIC",     "STEP",       "STOP",    "STRING",
+              "SUB",     "THEN",       "TO",       "TRUE",       "TYPE",       "TYPEOF",  "UNTIL",
+              "VARIANT", "WEND",       "WHILE",    "WITH",       "WITHEVENTS", "XOR"})
+            all.insert(QString::fromLatin1(word));
+        return all;
+    }();
+    return words.contains(name.toUpper());
+}
+
+int ImportPlan::count(Status status) const {
+    int result = 0;
+    for (const Row& row : m_rows)
+        result += row.status == status ? 1 : 0;
+    return result;
+}
+
+int ImportPlan::addedCount() const {
+    int result = 0;
+    for (const Row& row : m_rows)
+        result += row.added() ? 1 : 0;
+    return result;
+}
+
+int ImportPlan::leftOutCount() const {
+    int result = 0;
+    for (const Row& row : m_rows)
+        result += row.status != Status::Ignored && !row.added() ? 1 : 0;
+    return result;
+}
+
+void ImportPlan::setTicked(int row, bool ticked) {
+    Row& r = m_rows.at(static_cast<std::size_t>(row));
+    if (!r.declaration || (ticked && r.status == Status::Refused))
+        return;
+    r.ticked = ticked;
+    recheck(row);
+}
+
+void ImportPlan::setPropertyName(int row, const QString& name) {
+    Row& r = m_rows.at(static_cast<std::size_t>(row));
+    if (!r.declaration)
+        return;
+    r.propertyName = TextRules::trimBlanks(name);
+    recheck(row);
+}
+
+void ImportPlan::setMemberName(int row, const QString& member) {
+    Row& r = m_rows.at(static_cast<std::size_t>(row));
+    if (!r.declaration)
+        return;
+    r.memberName = TextRules::trimBlanks(member);
+    recheck(row);
+}
+
+void ImportPlan::setBox(int row, Box box, bool ticked) {
+    Row& r = m_rows.at(static_cast<std::size_t>(row));
+    if (!r.declaration)
+        return;
+    const std::int16_t value = ticked ? 1 : 0;
+    switch (box) {
+    case Box::Let:
+        if (r.letEnabled)
+            r.let = value;
+        break;
+    case Box::Set:
+        if (r.setEnabled)
+            r.set = value;
+        break;
+    case Box::Get:
+        r.get = value;
+        break;
+    }
+    recheck(row);
+}
+
+PropertyEntryRules::Entry ImportPlan::entryOf(const Row& row) const {
+    return {row.propertyName, row.dataType, row.memberName, row.let, row.set, row.get};
+}
+
+void ImportPlan::recheck(int from) {
+    // The rows above keep their verdicts; what they add is taken before the rows below are checked.
+    QSet<QString> names;
+    QSet<QString> members;
+    int room = clsProperties::MaxCount - m_list.PropertyCount();
+    for (int index = 0; index < from && index < static_cast<int>(m_rows.size()); ++index) {
+        const Row& row = m_rows[static_cast<std::size_t>(index)];
+        if (!row.added())
+            continue;
+        names.insert(row.propertyName.toUpper());
+        members.insert(row.memberName.toUpper());
+        --room;
+    }
+    for (std::size_t index = static_cast<std::size_t>(std::max(from, 0)); index < m_rows.size(); ++index)
+        checkRow(m_rows[index], names, members, room);
+}
+
+void ImportPlan::checkRow(Row& row, QSet<QString>& names, QSet<QString>& members, int& room) const {
+    if (!row.declaration) {
+        row.status = row.refusal.isEmpty() ? Status::Ignored : Status::Refused;
+        row.message = row.refusal.isEmpty() ? row.ignoredReason : lineMessage(row, row.refusal);
+        return;
+    }
+    const auto refuse = [&](const QString& text) {
+        row.status = Status::Refused;
+        row.message = lineMessage(row, text);
+    };
+    if (!row.refusal.isEmpty())
+        return refuse(row.refusal);
+
+    const QString upperName = row.propertyName.toUpper();
+    if (!upperName.isEmpty() && (m_listNames.contains(upperName) || names.contains(upperName)))
+        return refuse(caption(PropertyEntryRules::PropertyNameCaption, PropertyEntryRules::DuplicatedTail));
+    if (isReservedWord(row.propertyName))
+        return refuse(QStringLiteral("プロパティ名に予約語は使えません。"));
+
+    // The language does not tell member names apart by letter case, so neither does the import.
+    const PropertyEntryRules::Result result = PropertyEntryRules::check(
+        entryOf(row), m_catalog,
+        [&](const QString& member, const QString&) {
+            const QString upper = member.toUpper();
+            return m_listMembers.contains(upper) || members.contains(upper);
+        },
+        m_version);
+    if (!result.passed())
+        return refuse(PropertyEntryRules::messageOf(result));
+    if (result.entry.memberName.compare(m_list.Parameter(), Qt::CaseInsensitive) == 0)
+        return refuse(QStringLiteral("メンバ変数名にパラメータ変数名は使えません。"));
+    if (result.entry.memberName.compare(result.entry.propertyName, Qt::CaseInsensitive) == 0)
+        return refuse(QStringLiteral("メンバ変数名がプロパティ名と同じです。"));
+
+    row.status = row.notes.isEmpty() ? Status::Ok : Status::Caution;
+    row.message = row.notes.isEmpty() ? QString() : lineMessage(row, row.notes.join(u' '));
+    if (!row.ticked)
+        return;
+    if (room <= 0)
+        return refuse(
+            QStringLiteral("プロパティの数が上限の %1 件を超えます。").arg(clsProperties::MaxCount));
+    --room;
+    names.insert(result.entry.propertyName.toUpper());
+    members.insert(result.entry.memberName.toUpper());
+}
+
+std::vector<ImportPlan::Addition> ImportPlan::additions() const {
+    std::vector<Addition> result;
+    for (const Row& row : m_rows) {
+        if (!row.added())
+            continue;
+        PropertyEntryRules::Result checked =
+            PropertyEntryRules::check(entryOf(row), m_catalog, nullptr, m_version);
+        result.push_back({checked.entry, row.isObject});
+    }
+    return result;
+}
