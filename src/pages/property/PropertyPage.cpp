@@ -472,6 +472,58 @@ void PropertyPage::cmdEntryProperty_Click() {
     });
 }
 
+int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions, int leftOut) {
+    return guarded(QStringLiteral("addImported"), 0, [&] {
+        clsProperties& properties = m_data.Properties();
+        QStringList declarations;
+        QString blocks;
+        int added = 0;
+        {
+            // The views take the batch in one step each, and the message line says what was added,
+            // whatever stopped the batch.
+            const auto show = qScopeGuard([&] {
+                lstMember->addItems(declarations);
+                m_box->append(blocks);
+                if (added == 0)
+                    return;
+                cmdClearProperty_Click();
+                cmdCopy[0]->setEnabled(true);
+                cmdCopy[1]->setEnabled(true);
+                QString message = QStringLiteral("%1 件のプロパティを追加しました。").arg(added);
+                if (leftOut > 0)
+                    message += QStringLiteral("%1 件は取り込めませんでした。").arg(leftOut);
+                m_messages.msb_ShowMessage(message, Confirmation, 64);
+            });
+            for (const ImportPlan::Addition& addition : additions) {
+                if (!properties.AddProperty())
+                    break;
+                const auto position = static_cast<std::int16_t>(properties.PropertyCount() - 1);
+                const std::shared_ptr<clsProperty> property = properties.Property(position);
+                if (!property)
+                    break;
+                // The add command's order: the object flag before the procedure flags.
+                const PropertyEntryRules::Entry& entry = addition.entry;
+                property->setPropertyName(entry.propertyName);
+                property->setDataType(entry.dataType);
+                property->setMemberName(entry.memberName);
+                property->setIsObject(addition.isObject);
+                property->setLetProcedureFlg(entry.let);
+                property->setSetProcedureFlg(entry.set);
+                property->setGetProcedureFlg(entry.get);
+                m_index.insert(property);
+                const QString block = property->Procedures();
+                declarations << property->DeclarationMember();
+                if (!m_lines.empty())
+                    blocks += CrLf;
+                blocks += block;
+                m_lines.push_back({property, position, block.size(), ProcedureBox::breaksIn(block)});
+                ++added;
+            }
+        }
+        return added;
+    });
+}
+
 void PropertyPage::cmdDelProperty_Click() {
     guarded(QStringLiteral("cmdDelProperty_Click"), [this] {
         const int index = lstMember->ListIndex();
