@@ -1,9 +1,12 @@
 #include "ImportPlan.h"
 
 #include "catalog/clsDataTypes.h"
+#include "common/NamingRule.h"
 #include "common/TextRules.h"
 #include "common/clsVersion.h"
 #include "model/clsProperties.h"
+
+#include <optional>
 
 namespace {
 
@@ -138,11 +141,16 @@ void ImportPlan::recheck(int from) {
         members.insert(row.memberName.toUpper());
         --room;
     }
+    // One engine of the naming rule for the whole check, as for one entry in the editor.
+    std::optional<NamingRule> rule;
+    if (m_version.Major() >= 5)
+        rule.emplace();
     for (std::size_t index = static_cast<std::size_t>(std::max(from, 0)); index < m_rows.size(); ++index)
-        checkRow(m_rows[index], names, members, room);
+        checkRow(m_rows[index], names, members, room, rule ? &*rule : nullptr);
 }
 
-void ImportPlan::checkRow(Row& row, QSet<QString>& names, QSet<QString>& members, int& room) const {
+void ImportPlan::checkRow(Row& row, QSet<QString>& names, QSet<QString>& members, int& room,
+                          const NamingRule* rule) const {
     if (!row.declaration) {
         row.status = row.refusal.isEmpty() ? Status::Ignored : Status::Refused;
         row.message = row.refusal.isEmpty() ? row.ignoredReason : lineMessage(row, row.refusal);
@@ -168,7 +176,7 @@ void ImportPlan::checkRow(Row& row, QSet<QString>& names, QSet<QString>& members
             const QString upper = member.toUpper();
             return m_listMembers.contains(upper) || members.contains(upper);
         },
-        m_version);
+        rule);
     if (!result.passed())
         return refuse(PropertyEntryRules::messageOf(result));
     if (result.entry.memberName.compare(m_list.Parameter(), Qt::CaseInsensitive) == 0)
@@ -193,8 +201,9 @@ std::vector<ImportPlan::Addition> ImportPlan::additions() const {
     for (const Row& row : m_rows) {
         if (!row.added())
             continue;
-        PropertyEntryRules::Result checked =
-            PropertyEntryRules::check(entryOf(row), m_catalog, nullptr, m_version);
+        // Checked already; this gives the fields as the editor's check leaves them.
+        PropertyEntryRules::Result checked = PropertyEntryRules::check(
+            entryOf(row), m_catalog, nullptr, static_cast<const NamingRule*>(nullptr));
         result.push_back({checked.entry, row.isObject});
     }
     return result;

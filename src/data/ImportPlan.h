@@ -12,6 +12,7 @@
 class clsDataTypes;
 class clsProperties;
 class clsVersion;
+class NamingRule;
 
 // What a paste of member declarations becomes: one row per declared variable, per statement that
 // declares none, or per line that could not be read. A row's status and message always follow from
@@ -89,7 +90,8 @@ public:
 
 private:
     PropertyEntryRules::Entry entryOf(const Row& row) const;
-    void checkRow(Row& row, QSet<QString>& names, QSet<QString>& members, int& room) const;
+    void checkRow(Row& row, QSet<QString>& names, QSet<QString>& members, int& room,
+                  const NamingRule* rule) const;
 
     const clsDataTypes& m_catalog;
     const clsProperties& m_list;

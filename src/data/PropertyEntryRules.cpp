@@ -40,6 +40,11 @@ Result check(const Entry& entry, const clsDataTypes& catalog, const MemberTaken&
     std::optional<NamingRule> rule;
     if (version.Major() >= 5)
         rule.emplace();
+    return check(entry, catalog, memberTaken, rule ? &*rule : nullptr);
+}
+
+Result check(const Entry& entry, const clsDataTypes& catalog, const MemberTaken& memberTaken,
+             const NamingRule* rule) {
     const auto fits = [&](const QString& name) { return !rule || rule->Test(name); };
 
     Result result;

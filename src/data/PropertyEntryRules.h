@@ -7,6 +7,7 @@
 
 class clsDataTypes;
 class clsVersion;
+class NamingRule;
 
 // The entry rules of one property, shared by the property editor and the import of declarations, so
 // that the two turn down exactly the same entries: every name entered and fit for the naming rule
@@ -56,8 +57,12 @@ struct Result {
 // as its list does; a caller may compare more strictly.
 using MemberTaken = std::function<bool(const QString& memberName, const QString& propertyName)>;
 
+// The engine of the naming rule lives for this one check, and only from version 5 of the probe on.
 Result check(const Entry& entry, const clsDataTypes& catalog, const MemberTaken& memberTaken,
              const clsVersion& version);
+// The same check with an engine the caller keeps for many checks; null tests no naming rule.
+Result check(const Entry& entry, const clsDataTypes& catalog, const MemberTaken& memberTaken,
+             const NamingRule* rule);
 
 // The catalog settles the boxes: an object type takes Set and never Let, any other type of the
 // catalog Let and never Set; a type outside the catalog leaves both as they are and is no object.
