@@ -5,8 +5,9 @@
 //   the page's settings, with no page logic;
 // - import: a module file of 32767 declarations opened in the dialog (read into the box and the
 //   preview at once) and added with 追加(&E), until the dialog has closed and the page has drawn.
-// Then the preview of a 200-line paste: a key typed into the declaration box until the table shows
-// the new reading (the dialog's pause after typing set to none, since the pause is the user's).
+// Then the preview of a 200-line paste: one key typed into the declaration box until the table has
+// taken and drawn the new reading (the dialog's pause after typing set to none: the pause is the
+// user's).
 // Every timed step ends with the events it caused processed, layout and paint included.
 
 #include "common/clsVersion.h"
@@ -198,7 +199,7 @@ void BM_FillPage(benchmark::State& state) {
         for (int i = 0; i < FullList; ++i)
             harness.add(i);
         const double ms = millisecondsSince(start);
-        if (harness.page->lstMember->count() != FullList)
+        if (harness.page->lstMember->model()->rowCount() != FullList)
             state.SkipWithError("the page did not take every property");
         figures().pageFill = ms;
         state.SetIterationTime(ms / 1000);
@@ -255,7 +256,7 @@ void BM_Import(benchmark::State& state) {
         processEvents();
         const double add = millisecondsSince(adding);
         DesktopHooks::installOpenFile(previous);
-        if (harness.page->lstMember->count() != FullList)
+        if (harness.page->lstMember->model()->rowCount() != FullList)
             state.SkipWithError("the page did not take every property");
         figures().importRead = read;
         figures().importAdd = add;
@@ -315,17 +316,24 @@ void BM_Preview200(benchmark::State& state) {
         static_cast<void>(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
         dialog->txtDeclarations->setFocus();
         dialog->txtDeclarations->moveCursor(QTextCursor::End);
+        // One key a sample, at the end of a declaration: its name grows by a letter or loses it.
+        QTest::keyClick(dialog->txtDeclarations, Qt::Key_Return);
+        QTest::keyClicks(dialog->txtDeclarations, QStringLiteral("Dim mstrNew"));
+        static_cast<void>(QTest::qWaitFor([&] { return dialog->cmdAdd->isEnabled(); }));
+        int resets = 0;
+        QObject::connect(dialog->grdPreview->model(), &QAbstractItemModel::modelReset, dialog,
+                         [&] { ++resets; });
         std::vector<double> samples;
         for (int sample = 0; sample < 40; ++sample) {
-            const QString before = dialog->lblSummary->text();
+            const int before = resets;
             const auto start = Clock::now();
-            // A new declaration line, or its removal: the summary changes each time.
             if (sample % 2 == 0)
-                QTest::keyClicks(dialog->txtDeclarations, QStringLiteral("\nDim mstrNew"));
+                QTest::keyClick(dialog->txtDeclarations, Qt::Key_X);
             else
-                for (int i = 0; i < 12; ++i)
-                    QTest::keyClick(dialog->txtDeclarations, Qt::Key_Backspace);
-            static_cast<void>(QTest::qWaitFor([&] { return dialog->lblSummary->text() != before; }, 1000));
+                QTest::keyClick(dialog->txtDeclarations, Qt::Key_Backspace);
+            // Spun without sleeping, so the figure holds no wait of the test's own.
+            while (resets == before && millisecondsSince(start) < 1000)
+                processEvents();
             processEvents();
             samples.push_back(millisecondsSince(start));
         }

@@ -307,10 +307,11 @@ void TestImport::rowsBeyondTheLimitAreRefused() {
              u"32767 行目: プロパティの数が上限の 32767 件を超えます。"_qs);
     MainWindowFixture::click(dialog->cmdAdd);
     QTRY_VERIFY(!f.window->findChild<frmImport*>());
-    QCOMPARE(f.list()->count(), 32766);
+    const QStringList lines = f.lines();
+    QCOMPARE(lines.size(), 32766);
     QCOMPARE(f.data->Properties().PropertyCount(), clsProperties::MaxCount);
     QCOMPARE(f.status(), u"確認 : 32766 件のプロパティを追加しました。1 件は取り込めませんでした。"_qs);
-    QCOMPARE(f.list()->item(32765)->text(), u"Private mlngP32765 As Long"_qs);
+    QCOMPARE(lines.last(), u"Private mlngP32765 As Long"_qs);
     QVERIFY(f.shownProcedures().endsWith(u"\r\n\r\nPublic Property Get P32765() As Long\r\n"
                                          u"\tP32765 = mlngP32765\r\nEnd Property\r\n"_qs));
 }
