@@ -84,6 +84,7 @@ void ImportPlan::setTicked(int row, bool ticked) {
     if (!r.declaration || (ticked && r.status == Status::Refused))
         return;
     r.ticked = ticked;
+    editOf(row).ticked = ticked;
     recheck(row);
 }
 
@@ -92,6 +93,7 @@ void ImportPlan::setPropertyName(int row, const QString& name) {
     if (!r.declaration)
         return;
     r.propertyName = TextRules::trimBlanks(name);
+    editOf(row).propertyName = r.propertyName;
     recheck(row);
 }
 
@@ -100,6 +102,7 @@ void ImportPlan::setMemberName(int row, const QString& member) {
     if (!r.declaration)
         return;
     r.memberName = TextRules::trimBlanks(member);
+    editOf(row).memberName = r.memberName;
     recheck(row);
 }
 
@@ -121,7 +124,58 @@ void ImportPlan::setBox(int row, Box box, bool ticked) {
         r.get = value;
         break;
     }
+    Edit& edit = editOf(row);
+    edit.let = r.let;
+    edit.set = r.set;
+    edit.get = r.get;
     recheck(row);
+}
+
+QString ImportPlan::keyOf(int row) const {
+    const QString name = m_rows.at(static_cast<std::size_t>(row)).declaredName.toUpper();
+    int occurrence = 0;
+    for (int index = 0; index < row; ++index) {
+        const Row& earlier = m_rows[static_cast<std::size_t>(index)];
+        if (earlier.declaration && earlier.declaredName.toUpper() == name)
+            ++occurrence;
+    }
+    return name + u'#' + QString::number(occurrence);
+}
+
+ImportPlan::Edit& ImportPlan::editOf(int row) {
+    return m_edits[keyOf(row)];
+}
+
+void ImportPlan::apply(const Edit& edit, Row& row) {
+    if (edit.propertyName)
+        row.propertyName = *edit.propertyName;
+    if (edit.memberName)
+        row.memberName = *edit.memberName;
+    if (edit.ticked)
+        row.ticked = *edit.ticked;
+    // Only the boxes the type of this reading leaves enabled.
+    if (edit.let && row.letEnabled)
+        row.let = *edit.let;
+    if (edit.set && row.setEnabled)
+        row.set = *edit.set;
+    if (edit.get)
+        row.get = *edit.get;
+}
+
+void ImportPlan::keepEditsOf(const ImportPlan& earlier) {
+    m_edits = earlier.m_edits;
+    if (!m_edits.isEmpty()) {
+        QHash<QString, int> occurrences;
+        for (Row& row : m_rows) {
+            if (!row.declaration)
+                continue;
+            const QString name = row.declaredName.toUpper();
+            const auto found = m_edits.constFind(name + u'#' + QString::number(occurrences[name]++));
+            if (found != m_edits.constEnd() && row.refusal.isEmpty())
+                apply(found.value(), row);
+        }
+    }
+    recheck();
 }
 
 PropertyEntryRules::Entry ImportPlan::entryOf(const Row& row) const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class clsDataTypes;
@@ -81,6 +82,11 @@ public:
     };
     std::vector<Addition> additions() const;
 
+    // Takes over the user's changes from the plan of an earlier reading of the same paste: a
+    // variable keeps them while it is declared under the same name (the n-th of that name), so
+    // that editing the text does not undo the edits in the table. Re-checks every row.
+    void keepEditsOf(const ImportPlan& earlier);
+
     // The words the language keeps for itself, which no property may be named.
     static bool isReservedWord(const QString& name);
 
@@ -89,6 +95,19 @@ public:
     void recheck(int from = 0);
 
 private:
+    // What the user changed of one variable.
+    struct Edit {
+        std::optional<QString> propertyName;
+        std::optional<QString> memberName;
+        std::optional<bool> ticked;
+        std::optional<std::int16_t> let;
+        std::optional<std::int16_t> set;
+        std::optional<std::int16_t> get;
+    };
+    QString keyOf(int row) const;
+    Edit& editOf(int row);
+    static void apply(const Edit& edit, Row& row);
+
     PropertyEntryRules::Entry entryOf(const Row& row) const;
     void checkRow(Row& row, QSet<QString>& names, QSet<QString>& members, int& room,
                   const NamingRule* rule) const;
@@ -97,6 +116,7 @@ private:
     const clsProperties& m_list;
     const clsVersion& m_version;
     std::vector<Row> m_rows;
+    QHash<QString, Edit> m_edits;
     // The live properties' names and member names in upper case, taken once.
     QSet<QString> m_listNames;
     QSet<QString> m_listMembers;

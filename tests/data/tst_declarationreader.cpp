@@ -131,6 +131,7 @@ private slots:
     void reads();
     void messagesFollowTheEditorsWords();
     void cellEditsRecheckTheRowsBelow();
+    void editsOutliveARereading();
     void memberNamesCompareWithoutLetterCase();
     void parameterNameIsNoMember();
     void rowsBeyondTheListsRoomAreRefused();
@@ -389,6 +390,23 @@ void TestDeclarationReader::cellEditsRecheckTheRowsBelow() {
     plan.setMemberName(0, u"Name"_s);
     plan.setBox(0, ImportPlan::Box::Get, true);
     QCOMPARE(plan.rows().at(0).message, u"1 行目: メンバ変数名がプロパティ名と同じです。"_s);
+}
+
+void TestDeclarationReader::editsOutliveARereading() {
+    const Context context;
+    ImportPlan first =
+        context.read(u"Private mstrA As String\r\nPrivate mstrB As String, mstrB2 As String"_s);
+    first.setPropertyName(0, u"Alpha"_s);
+    first.setTicked(1, false);
+    first.setBox(2, ImportPlan::Box::Let, false);
+
+    // A line above, a comment, and the second row's type changed to an object type.
+    ImportPlan second = context.read(u"Private mlngFresh As Long\r\n' x\r\nPrivate mstrA As String\r\n"
+                                     u"Private mstrB As Collection, mstrB2 As String"_s);
+    second.keepEditsOf(first);
+    QCOMPARE(describe(second),
+             QStringList({u"可 1 Fresh Long mlngFresh LG"_s, u"無視 2"_s, u"可 3 Alpha String mstrA LG"_s,
+                          u"注意 4 B Collection mstrB SG obj -"_s, u"可 4 B2 String mstrB2 G"_s}));
 }
 
 void TestDeclarationReader::memberNamesCompareWithoutLetterCase() {

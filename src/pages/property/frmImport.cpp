@@ -123,6 +123,9 @@ void frmImport::readDeclarations() {
         m_readTimer->stop();
         auto plan = std::make_unique<ImportPlan>(DeclarationReader::read(
             txtDeclarations->toPlainText(), m_data.DataTypes(), m_data.Properties(), m_version));
+        // The edits in the table outlive a change of the text.
+        if (m_plan)
+            plan->keepEditsOf(*m_plan);
         m_model->setPlan(plan.get());
         m_plan = std::move(plan);
         showSummary();
@@ -176,6 +179,9 @@ void frmImport::cmdOpenFile_Click() {
                                          QStringLiteral("注意"), 48);
             return;
         }
+        // Another module: the edits made to the last one's rows do not carry over.
+        m_model->setPlan(nullptr);
+        m_plan.reset();
         txtDeclarations->setPlainText(text);
         readDeclarations();
     });

@@ -223,14 +223,20 @@ void TestImport::previewFollowsTheTextAfterAPause() {
     QVERIFY(dialog->cmdAdd->isEnabled());
     QCOMPARE(cell(dialog, 0, ImportTableModel::PropertyName), u"Name"_qs);
 
+    // An edit in the table outlives the next change of the text.
+    editCell(dialog, 0, ImportTableModel::PropertyName, u"Alias"_qs);
+    QTest::mouseClick(dialog->txtDeclarations->viewport(), Qt::LeftButton);
+    dialog->txtDeclarations->moveCursor(QTextCursor::End);
     QTest::keyClick(dialog->txtDeclarations, Qt::Key_Return);
     QTest::keyClicks(dialog->txtDeclarations, u"Private mlngAge As Long"_qs);
     QVERIFY(!dialog->cmdAdd->isEnabled());
     QTRY_COMPARE(dialog->grdPreview->model()->rowCount(), 2);
     QCOMPARE(cell(dialog, 1, ImportTableModel::Lines), u"2"_qs);
+    QCOMPARE(cell(dialog, 0, ImportTableModel::PropertyName), u"Alias"_qs);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
     QTRY_VERIFY(!f.window->findChild<frmImport*>());
     QCOMPARE(f.lines(), QStringList({u"Private mstrName As String"_qs, u"Private mlngAge As Long"_qs}));
+    QVERIFY(f.property(u"Alias"_qs));
     QCOMPARE(f.status(), u"確認 : 2 件のプロパティを追加しました。"_qs);
 }
 
