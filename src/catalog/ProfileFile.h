@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     // cannot be read, is no regular file (a FIFO, a device, a directory, also behind a link) or is
     // larger than MaxFileSize.
     static ProfileFile read(const QString& fileName);
+    // The file's bytes, with the same checks; nothing when there is no file.
+    static std::optional<QByteArray> readBytes(const QString& fileName);
     // Replaces the file by the bytes in one step: a temporary file in the same directory is written
     // and flushed completely, then renamed over the old one, so a failure at any step leaves the old
     // file as it was. A link is followed and stays a link; the file keeps its owner, group and mode

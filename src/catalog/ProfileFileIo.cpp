@@ -1,7 +1,6 @@
 #include "ProfileFile.h"
 
 #include "common/PlatformFiles.h"
-#include "common/RegularFile.h"
 #include "common/VbError.h"
 
 #include <QDir>
@@ -68,11 +67,33 @@ namespace {
 // The bytes of the regular file the name reaches, or nothing when no file is there (a dangling link
 // included). Never blocks on what the name turns out to be; throws VbError on anything else.
 std::optional<QByteArray> regularFileBytes(const QString& fileName) {
-    return RegularFile::readBytes(fileName, ProfileFile::MaxFileSize, [&] {
-        if (const ProfileFile::Fault fault = injectedFault(ProfileFile::Step::Read, fileName);
-            fault != ProfileFile::Fault::None)
-            throw readError(fault == ProfileFile::Fault::Other ? EIO : EACCES);
-    });
+    PlatformFiles::OpenedFile opened = PlatformFiles::openForReading(fileName);
+    const auto closed = qScopeGuard([&] { PlatformFiles::closeDescriptor(opened.descriptor); });
+    if (opened.status.kind == PlatformFiles::Kind::Missing &&
+        (opened.error == ENOENT || opened.error == ENOTDIR))
+        return std::nullopt;
+    if (const ProfileFile::Fault fault = injectedFault(ProfileFile::Step::Read, fileName);
+        fault != ProfileFile::Fault::None)
+        throw readError(fault == ProfileFile::Fault::Other ? EIO : EACCES);
+    if (opened.status.kind == PlatformFiles::Kind::Missing)
+        throw readError(opened.error);
+    // A FIFO, a device, a socket or a directory is no catalog, whatever links lead there.
+    if (opened.descriptor < 0)
+        throw VbError::pathFileAccess();
+    if (opened.status.size > ProfileFile::MaxFileSize)
+        throw VbError::outOfMemory();
+    QFile file;
+    if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw VbError::pathFileAccess();
+    opened.descriptor = -1; // the QFile closes it now
+    // One byte more than allowed, so that a file grown since it was opened is refused too.
+    errno = 0;
+    QByteArray bytes = file.read(ProfileFile::MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw readError(errno);
+    if (bytes.size() > ProfileFile::MaxFileSize)
+        throw VbError::outOfMemory();
+    return bytes;
 }
 
 } // namespace
@@ -80,6 +101,10 @@ std::optional<QByteArray> regularFileBytes(const QString& fileName) {
 ProfileFile ProfileFile::read(const QString& fileName) {
     std::optional<QByteArray> bytes = regularFileBytes(fileName);
     return bytes ? ProfileFile(*bytes) : ProfileFile();
+}
+
+std::optional<QByteArray> ProfileFile::readBytes(const QString& fileName) {
+    return regularFileBytes(fileName);
 }
 
 void ProfileFile::save(const QString& fileName, const QByteArray& bytes) {

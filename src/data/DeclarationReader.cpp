@@ -1,8 +1,8 @@
 #include "DeclarationReader.h"
 
+#include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
 #include "common/CodePage.h"
-#include "common/RegularFile.h"
 #include "common/VbError.h"
 
 #include <QHash>
@@ -748,8 +748,12 @@ QString DeclarationReader::textOfModule(const QByteArray& bytes) {
 }
 
 QString DeclarationReader::readModuleFile(const QString& fileName) {
-    const std::optional<QByteArray> bytes = RegularFile::readBytes(fileName, MaxFileSize);
+    // The catalog's read: regular files only, never blocking, bounded before a byte is read.
+    const std::optional<QByteArray> bytes = ProfileFile::readBytes(fileName);
     if (!bytes)
         throw VbError::fileNotFound();
+    // A module is far smaller than a catalog may be.
+    if (bytes->size() > MaxFileSize)
+        throw VbError::outOfMemory();
     return textOfModule(*bytes);
 }

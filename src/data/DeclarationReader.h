@@ -18,7 +18,7 @@ public:
     static ImportPlan read(const QString& text, const clsDataTypes& catalog, const clsProperties& list,
                            const clsVersion& version);
 
-    // A module file is far smaller; anything larger is refused before it is read.
+    // A module file is far smaller; anything larger is refused.
     static constexpr qint64 MaxFileSize = qint64(8) << 20;
 
     // The text of a module file: UTF-8 when the bytes are valid UTF-8 (a byte order mark dropped),
