@@ -65,7 +65,7 @@ public:
     // cannot be read, is no regular file (a FIFO, a device, a directory, also behind a link) or is
     // larger than MaxFileSize.
     static ProfileFile read(const QString& fileName);
-    // The file's bytes, with the same checks; nothing when there is no file.
+    // The same file's bytes as read: nothing for a missing file.
     static std::optional<QByteArray> readBytes(const QString& fileName);
     // Replaces the file by the bytes in one step: a temporary file in the same directory is written
     // and flushed completely, then renamed over the old one, so a failure at any step leaves the old
