@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the main window, each page, to PNG under a virtual X display with the Japanese font:
+# Renders the main window, each page, and the import dialog to PNG under a virtual X display with the Japanese font:
 #   tools/screenshot.sh [build directory] [output directory]
 # Defaults: build/default and docs/screenshots. Needs xvfb and xauth besides the build packages.
 set -euo pipefail
@@ -7,8 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/default}
 output=${2:-$root/docs/screenshots}
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" --target tolvane_screenshot
+cmake --build "$build" --target tolvane_screenshot tolvane_screenshot_import
 mkdir -p "$output"
 # 96 dpi: one twip in fifteen is one pixel, as the layout is measured.
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
     "$build/tools/tolvane_screenshot" "$output"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+    "$build/tools/tolvane_screenshot_import" "$output"

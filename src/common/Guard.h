@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -32,4 +33,15 @@ void guarded(const QString& place, Body&& body) {
         std::forward<Body>(body)();
         return 0;
     });
+}
+
+// For an expected failure that the caller words itself (a file the user picked cannot be read):
+// runs the body and gives the error it threw, or nothing. Any other error escapes to the guard.
+template <typename Body> std::optional<VbError> failureOf(Body&& body) {
+    try {
+        std::forward<Body>(body)();
+    } catch (const VbError& error) {
+        return error;
+    }
+    return std::nullopt;
 }

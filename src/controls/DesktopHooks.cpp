@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QUrl>
@@ -40,6 +41,10 @@ void realOpenAddress(const QString& address) {
     QDesktopServices::openUrl(QUrl(address));
 }
 
+QString realOpenFile(QWidget* parent, const QString& caption, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
 MessageBoxHook& messageBoxHook() {
     static MessageBoxHook hook = realMessageBox;
     return hook;
@@ -50,6 +55,10 @@ ClipboardHook& clipboardHook() {
 }
 OpenAddressHook& openAddressHook() {
     static OpenAddressHook hook = realOpenAddress;
+    return hook;
+}
+OpenFileHook& openFileHook() {
+    static OpenFileHook hook = realOpenFile;
     return hook;
 }
 } // namespace
@@ -73,6 +82,13 @@ OpenAddressHook installOpenAddress(OpenAddressHook hook) {
 }
 void openAddress(const QString& address) {
     openAddressHook()(address);
+}
+
+OpenFileHook installOpenFile(OpenFileHook hook) {
+    return std::exchange(openFileHook(), hook ? std::move(hook) : OpenFileHook(realOpenFile));
+}
+QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) {
+    return openFileHook()(parent, caption, filter);
 }
 
 } // namespace DesktopHooks

@@ -26,4 +26,9 @@ using OpenAddressHook = std::function<void(const QString& address)>;
 OpenAddressHook installOpenAddress(OpenAddressHook hook);
 void openAddress(const QString& address);
 
+// The file the user chooses to open in the desktop's file dialog; empty when they cancel.
+using OpenFileHook = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
+OpenFileHook installOpenFile(OpenFileHook hook);
+QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter);
+
 } // namespace DesktopHooks

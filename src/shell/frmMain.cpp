@@ -17,6 +17,7 @@
 #include "frmAbout.h"
 #include "pages/datatype/DataTypePage.h"
 #include "pages/property/PropertyPage.h"
+#include "pages/property/frmImport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +99,10 @@ void frmMain::createMenus() {
     menuBar()->setNativeMenuBar(false);
     mnuFile = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuImport = mnuFile->addAction(QStringLiteral("宣言から取り込み(&I)..."));
+    mnuImport->setObjectName(QStringLiteral("mnuImport"));
+    mnuImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(mnuImport, &QAction::triggered, this, &frmMain::mnuImport_Click);
     mnuQuit = mnuFile->addAction(QStringLiteral("終了(&X)"));
     mnuQuit->setObjectName(QStringLiteral("mnuQuit"));
     connect(mnuQuit, &QAction::triggered, this, &frmMain::mnuQuit_Click);
@@ -276,6 +281,17 @@ void frmMain::releasePages() {
     pctMain = nullptr;
     delete pctDataType;
     pctDataType = nullptr;
+}
+
+void frmMain::mnuImport_Click() {
+    guarded(QStringLiteral("mnuImport_Click"), [this] {
+        if (!m_data || !pctMain || findChild<frmImport*>())
+            return;
+        // Shown modal without a nested event loop; it goes when it closes.
+        auto* dialog = new frmImport(*pctMain, *m_data, m_version, this);
+        connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+        dialog->open();
+    });
 }
 
 void frmMain::mnuQuit_Click() {

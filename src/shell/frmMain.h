@@ -44,6 +44,7 @@ public:
     DataTypePage* pctDataType = nullptr;
 
     QMenu* mnuFile = nullptr;
+    QAction* mnuImport = nullptr;
     QAction* mnuQuit = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuVer = nullptr;
@@ -72,6 +73,8 @@ private:
     void createPageKeys();
     void selectNeighbourTab(int step);
 
+    // Opens the import of declarations, modal over the window; it adds to the property page.
+    void mnuImport_Click();
     void mnuQuit_Click();
     void mnuVer_Click();
 

@@ -53,3 +53,14 @@ OpenAddressRecorder::OpenAddressRecorder() {
 OpenAddressRecorder::~OpenAddressRecorder() {
     DesktopHooks::installOpenAddress(std::move(m_previous));
 }
+
+OpenFileRecorder::OpenFileRecorder(QString chosen) : answer(std::move(chosen)) {
+    m_previous = DesktopHooks::installOpenFile([this](QWidget*, const QString&, const QString& filter) {
+        filters.append(filter);
+        return answer;
+    });
+}
+
+OpenFileRecorder::~OpenFileRecorder() {
+    DesktopHooks::installOpenFile(std::move(m_previous));
+}

@@ -67,3 +67,15 @@ public:
 private:
     DesktopHooks::OpenAddressHook m_previous;
 };
+
+// Answers the file dialog with a chosen path (empty: the user cancels) and records each request.
+class OpenFileRecorder {
+public:
+    explicit OpenFileRecorder(QString answer = {});
+    ~OpenFileRecorder();
+    QString answer;
+    QStringList filters;
+
+private:
+    DesktopHooks::OpenFileHook m_previous;
+};

@@ -3,7 +3,6 @@
 #include "PropertyUndo.h"
 
 #include "common/Guard.h"
-#include "common/NamingRule.h"
 #include "common/TextRules.h"
 #include "common/clsVersion.h"
 #include "controls/CommandButton.h"
@@ -17,6 +16,7 @@
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
 #include "controls/basFunction.h"
+#include "data/PropertyEntryRules.h"
 #include "data/clsConsoleData.h"
 
 #include <QCheckBox>
@@ -31,7 +31,6 @@
 #include <QUndoStack>
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 
 namespace {
 
@@ -210,37 +209,52 @@ void PropertyPage::bindEvents() {
 
 bool PropertyPage::mfn_blnEntryCheckProperty() {
     return guarded(QStringLiteral("mfn_blnEntryCheckProperty"), false, [this] {
-        std::optional<NamingRule> rule;
-        if (m_version.Major() >= 5)
-            rule.emplace();
+        const PropertyEntryRules::Entry entry{txtPropertyName->text(), cmbDataType->currentText(),
+                                              txtMemberName->text(),   valueOf(chkLet),
+                                              valueOf(chkSet),         valueOf(chkGet)};
+        const PropertyEntryRules::Result result = PropertyEntryRules::check(
+            entry, m_data.DataTypes(),
+            [this](const QString& member, const QString& name) {
+                return m_index.memberTakenByOther(member, name);
+            },
+            m_version);
 
-        const NamingRule* const check = rule ? &*rule : nullptr;
+        // The fields the check reached are written back trimmed; the later ones stay as typed.
+        using PropertyEntryRules::Field;
+        EntryField::trimField(txtPropertyName);
+        if (result.field >= Field::DataType)
+            EntryField::trimField(cmbDataType);
+        if (result.field >= Field::MemberName)
+            EntryField::trimField(txtMemberName);
 
-        const std::optional<QString> name =
-            EntryField::checkName(m_messages, lblPropertyName, txtPropertyName, check);
-        if (!name)
-            return false;
-        if (!EntryField::checkName(m_messages, lblDataType, cmbDataType, check))
-            return false;
-        const std::optional<QString> member =
-            EntryField::checkName(m_messages, lblMemberName, txtMemberName, check);
-        if (!member)
-            return false;
-        // The property that carries the entered name keeps its own member name.
-        if (m_index.memberTakenByOther(*member, *name)) {
-            EntryField::rejectEntry(m_messages, lblMemberName, EntryField::Duplicated, txtMemberName);
-            return false;
+        QWidget* field = nullptr;
+        const QLabel* caption = nullptr;
+        switch (result.field) {
+        case Field::PropertyName:
+            field = txtPropertyName;
+            caption = lblPropertyName;
+            break;
+        case Field::DataType:
+            field = cmbDataType;
+            caption = lblDataType;
+            break;
+        case Field::MemberName:
+            field = txtMemberName;
+            caption = lblMemberName;
+            break;
+        case Field::Procedure:
+            // The entry is written with the type settled against the catalog of this moment, which
+            // may untick a box the editor still shows (the type became an object type since it was
+            // shown); the check settled it the same way.
+            msb_blnSetDataType();
+            field = chkLet->isEnabled() ? chkLet : chkSet;
+            caption = lblProcedure;
+            break;
         }
-        // The entry is written with the type settled against the catalog of this moment, which may
-        // untick a box the editor still shows (the type became an object type since it was shown).
-        // Settled here, an entry left with no procedure is turned down before anything is written.
-        msb_blnSetDataType();
-        if (valueOf(chkLet) + valueOf(chkSet) + valueOf(chkGet) == 0) {
-            EntryField::rejectEntry(m_messages, lblProcedure, EntryField::NotSelected,
-                                    chkLet->isEnabled() ? chkLet : chkSet);
-            return false;
-        }
-        return true;
+        if (result.passed())
+            return true;
+        EntryField::rejectEntry(m_messages, caption, PropertyEntryRules::tailOf(result.fault), field);
+        return false;
     });
 }
 
@@ -473,6 +487,58 @@ void PropertyPage::cmdEntryProperty_Click() {
             pushUndo(PropertyUndo::added(*this, property, before, buttons()));
         else if (old)
             pushUndo(PropertyUndo::updated(*this, property, *old, before, buttons()));
+    });
+}
+
+int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions, int leftOut) {
+    return guarded(QStringLiteral("addImported"), 0, [&] {
+        clsProperties& properties = m_data.Properties();
+        QStringList declarations;
+        QString blocks;
+        int added = 0;
+        {
+            // The views take the batch in one step each, and the message line says what was added,
+            // whatever stopped the batch.
+            const auto show = qScopeGuard([&] {
+                lstMember->addItems(declarations);
+                m_box->append(blocks);
+                if (added == 0)
+                    return;
+                cmdClearProperty_Click();
+                cmdCopy[0]->setEnabled(true);
+                cmdCopy[1]->setEnabled(true);
+                QString message = QStringLiteral("%1 件のプロパティを追加しました。").arg(added);
+                if (leftOut > 0)
+                    message += QStringLiteral("%1 件は取り込めませんでした。").arg(leftOut);
+                m_messages.msb_ShowMessage(message, Confirmation, 64);
+            });
+            for (const ImportPlan::Addition& addition : additions) {
+                if (!properties.AddProperty())
+                    break;
+                const auto position = static_cast<std::int16_t>(properties.PropertyCount() - 1);
+                const std::shared_ptr<clsProperty> property = properties.Property(position);
+                if (!property)
+                    break;
+                // The add command's order: the object flag before the procedure flags.
+                const PropertyEntryRules::Entry& entry = addition.entry;
+                property->setPropertyName(entry.propertyName);
+                property->setDataType(entry.dataType);
+                property->setMemberName(entry.memberName);
+                property->setIsObject(addition.isObject);
+                property->setLetProcedureFlg(entry.let);
+                property->setSetProcedureFlg(entry.set);
+                property->setGetProcedureFlg(entry.get);
+                m_index.insert(property);
+                const QString block = property->Procedures();
+                declarations << property->DeclarationMember();
+                if (!m_lines.empty())
+                    blocks += CrLf;
+                blocks += block;
+                m_lines.push_back({property, position, block.size(), ProcedureBox::breaksIn(block)});
+                ++added;
+            }
+        }
+        return added;
     });
 }
 

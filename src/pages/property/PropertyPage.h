@@ -2,6 +2,7 @@
 
 #include "ProcedureBox.h"
 #include "PropertyIndex.h"
+#include "data/ImportPlan.h"
 
 #include <QWidget>
 #include <array>
@@ -31,6 +32,11 @@ class PropertyPage : public QWidget {
 public:
     PropertyPage(clsConsoleData& data, const clsVersion& version, MessageLine& messages, QWidget* parent);
     ~PropertyPage() override;
+
+    // Adds the properties in their order, each as the add command adds one, in one batch: the list,
+    // both views and the copy buttons end as after that many adds. The message line then tells how
+    // many were added, and that leftOut more could not be taken. Gives the number added.
+    int addImported(const std::vector<ImportPlan::Addition>& additions, int leftOut);
 
     // The controls, reached by the main window's load as on a form.
     QLabel* lblPropertyName = nullptr;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+// The text of a module as the language reads it, below the statements: logical lines made of
+// continued physical ones, their statements with comments taken off, and the tokens of a statement.
+namespace DeclarationText {
+
+// The language lets a logical line run over at most 24 continuations.
+inline constexpr int MaxContinuations = 24;
+
+struct LogicalLine {
+    // The physical lines it stands on, counted from 1.
+    int first = 0;
+    int last = 0;
+    QString text;
+    // It would go on beyond the continuations allowed.
+    bool tooLong = false;
+};
+
+// Physical lines end at CR LF, LF or CR; one ending in a blank and "_" goes on in the next.
+std::vector<LogicalLine> logicalLines(const QString& text);
+
+// The statements of a logical line: ":" separates them outside strings and comments; "'" outside a
+// string, and "Rem" as a statement, start a comment that runs to the end of the line (comment is
+// then set).
+std::vector<QString> statementsOf(const QString& line, bool& comment);
+
+struct Token {
+    enum Kind { Word, Number, Text, Symbol };
+    Kind kind = Symbol;
+    QString text;
+    QChar typeChar; // %, &, !, #, @, $ or ^ right after a word
+};
+
+std::vector<Token> tokensOf(const QString& statement);
+
+// The token at is that word (letter case ignored, no type character), or that symbol.
+bool isWord(const std::vector<Token>& tokens, std::size_t at, QStringView word);
+bool isSymbol(const std::vector<Token>& tokens, std::size_t at, QChar symbol);
+
+bool isBlank(QChar c);
+
+} // namespace DeclarationText
