@@ -5,6 +5,7 @@
 #include "clsStatusBar.h"
 #include "common/Guard.h"
 #include "common/clsVersion.h"
+#include "controls/AccessibleControls.h"
 #include "controls/ComboList.h"
 #include "controls/CommandButton.h"
 #include "controls/DesktopHooks.h"
@@ -45,6 +46,8 @@ constexpr int TabRowHeight = PropertyPagePlace.top() - TabPlace.top() - 1;
 frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version, QWidget* parent)
     : QMainWindow(parent), m_data(std::move(data)), m_version(version) {
     setObjectName(QStringLiteral("frmMain"));
+    // Before any control exists, so that none has its accessible side made without this program's.
+    AccessibleControls::install();
     setWindowTitle(QStringLiteral("Tolvane"));
     setWindowIcon(programIcon());
     // A fixed single border: minimize, no maximize.
