@@ -58,7 +58,10 @@ void collectUnnamed(QAccessibleInterface* face, QStringList& unnamed) {
         QAccessibleInterface* child = face->child(index);
         if (!child || child->state().invisible)
             continue;
-        if (isControl(child->role()) && child->text(QAccessible::Name).isEmpty()) {
+        // An editable combo box's entry is a part of the named combo, unnamed on purpose.
+        const bool comboEntry =
+            face->role() == QAccessible::ComboBox && child->role() == QAccessible::EditableText;
+        if (isControl(child->role()) && child->text(QAccessible::Name).isEmpty() && !comboEntry) {
             unnamed << describe(child);
         }
         collectUnnamed(child, unnamed);

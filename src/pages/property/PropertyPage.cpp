@@ -157,11 +157,11 @@ void PropertyPage::createControls() {
 
     EntryField::labelFor(lblPropertyName, txtPropertyName);
     EntryField::labelFor(lblDataType, cmbDataType);
-    // The typing happens in the combo's own line edit, which a screen reader announces by itself.
-    cmbDataType->lineEdit()->setAccessibleName(lblDataType->text());
+    // The combo's own line edit stays unnamed: a screen reader takes an empty entry's name for the
+    // combo's value and would say the label twice.
     EntryField::labelFor(lblMemberName, txtMemberName);
-    // One caption for the three boxes: the label points at the first, each box keeps its own name.
-    lblProcedure->setBuddy(chkLet);
+    // One caption for the three boxes: no box is labelled by it (a reader would name the first box
+    // by it), each speaks its own caption and is described by the group's.
     for (QCheckBox* box : {chkLet, chkSet, chkGet})
         box->setAccessibleDescription(lblProcedure->text());
     EntryField::labelFor(Label1, lstMember);
@@ -268,7 +268,9 @@ void PropertyPage::msb_SetMemberName() {
         const std::shared_ptr<clsDataType> record =
             m_data.DataTypes().DataType(TextRules::trimBlanks(cmbDataType->currentText()));
         const QString name = TextRules::trimBlanks(txtPropertyName->text());
-        if (record && !name.isEmpty())
+        // Leaving the combo settles it twice; the field is written once, so a screen reader hears
+        // the suggestion once.
+        if (record && !name.isEmpty() && txtMemberName->text() != record->Prefix() + name)
             txtMemberName->setText(record->Prefix() + name);
     });
 }
