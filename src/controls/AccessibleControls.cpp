@@ -142,11 +142,16 @@ void routeEvent(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(routeEvent);
 }
 
+constexpr const char* RoleProperty = "accessibleRole";
+
 QAccessibleInterface* controlsFactory(const QString&, QObject* object) {
     if (auto* announcement = qobject_cast<Announcement*>(object))
         return new AccessibleAnnouncement(announcement);
     if (auto* combo = qobject_cast<QComboBox*>(object); combo && combo->isEditable())
         return new AccessibleEditableCombo(combo);
+    if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->property(RoleProperty).isValid())
+        return new QAccessibleWidget(widget,
+                                     static_cast<QAccessible::Role>(widget->property(RoleProperty).toInt()));
     return nullptr;
 }
 
@@ -161,6 +166,14 @@ void install() {
     installed = true;
     QAccessible::installFactory(controlsFactory);
     QAccessible::installUpdateHandler(routeEvent);
+}
+
+void setRole(QWidget* widget, QAccessible::Role role) {
+    widget->setProperty(RoleProperty, static_cast<int>(role));
+    // Qt keeps the accessible side once made; the next question makes it afresh with the role.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+        made && made->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void focusArriving(QWidget* widget) {

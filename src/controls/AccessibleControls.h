@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QWidget>
 
 // What a screen reader is told beyond Qt's own accessibility: an announcement object that speaks a
@@ -10,6 +11,9 @@ namespace AccessibleControls {
 // boxes. Call once the application object exists: the application installs its own factory, and
 // the newest factory is asked first. Calling again does nothing.
 void install();
+
+// Gives widget the role a screen reader knows it by, in place of Qt's choice for its class.
+void setRole(QWidget* widget, QAccessible::Role role);
 
 // The focus is moving to widget, and the focus events now running may change its text before Qt
 // reports the new focus. A screen reader hears of those changes only through that report, so that

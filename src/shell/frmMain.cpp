@@ -148,6 +148,12 @@ bool frmMain::gfn_blnTabInit(QWidget* panel) {
         strip->setFont(UiFonts::proportionalGothic(9));
         strip->addTab(new QWidget(strip), QStringLiteral("プロパティ作成"));
         strip->addTab(new QWidget(strip), QStringLiteral("データ型設定"));
+        // Each page carries its tab's label: a screen reader says it as the focus enters the page,
+        // from Ctrl+Tab or a click on the tab alike.
+        for (QWidget* page : {static_cast<QWidget*>(pctMain), static_cast<QWidget*>(pctDataType)}) {
+            page->setAccessibleName(strip->tabText(page == pctMain ? 0 : 1));
+            AccessibleControls::setRole(page, QAccessible::PageTab);
+        }
         strip->show();
         m_tabStrip = strip;
         return true;
