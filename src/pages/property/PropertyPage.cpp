@@ -9,6 +9,8 @@
 #include "controls/DesktopHooks.h"
 #include "controls/EntryField.h"
 #include "controls/FieldEvents.h"
+#include "controls/FrameBox.h"
+#include "controls/FrameOverlay.h"
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
 #include "controls/Twips.h"
@@ -111,7 +113,7 @@ void PropertyPage::createControls() {
                               rect(180, 2880, 1050, 405), 9.75);
     cmdClearProperty = button(this, QStringLiteral("cmdClearProperty"), QStringLiteral("クリア(&C)"),
                               rect(1210, 2880, 1050, 405), 9.75);
-    fraClipBord = place(new QGroupBox(QStringLiteral("画面操作"), this), QStringLiteral("fraClipBord"),
+    fraClipBord = place(new FrameBox(QStringLiteral("画面操作"), this), QStringLiteral("fraClipBord"),
                         rect(150, 3800, 1320, 795));
     cmdClearAll = button(fraClipBord, QStringLiteral("cmdClearAll"), QStringLiteral("全消去(&X)"),
                          rect(120, 240, 1050, 405), 9);
@@ -121,6 +123,7 @@ void PropertyPage::createControls() {
     lstMember = place(new ListBox(this), QStringLiteral("lstMember"), rect(2565, 585, 5145, 1860));
     // Every line is one line of the same font: the view need not measure 32767 lines on each change.
     lstMember->setUniformItemSizes(true);
+    FrameOverlay::install(lstMember);
     cmdCopy[0] = button(this, QStringLiteral("cmdCopy_0"), QStringLiteral("コピー(&V)"),
                         rect(6640, 180, 1050, 405), 9.75);
     cmdMoveProperty[0] = button(this, QStringLiteral("cmdMoveProperty_0"), QStringLiteral("↑"),
@@ -144,6 +147,7 @@ void PropertyPage::createControls() {
     txtProcedure->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtProcedure->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtProcedure->setTabChangesFocus(true);
+    FrameOverlay::install(txtProcedure);
 
     for (CommandButton* disabled :
          {cmdCopy[0], cmdCopy[1], cmdMoveProperty[0], cmdMoveProperty[1], cmdDelProperty})
