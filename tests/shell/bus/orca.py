@@ -329,6 +329,17 @@ def main():
               f"the empty combo does not repeat its name as its value: {heard}")
         log.set_mark()
         keyboard.type("String")
+        # With text in it the combo is still named by its label.
+        def combo_holding_text():
+            for combo in find(app, pyatspi.ROLE_COMBO_BOX):
+                for part in walk(combo):
+                    if part.getRole() == pyatspi.ROLE_TEXT and part.queryText().getText(0, -1) == "String":
+                        return combo
+            return None
+
+        combo = wait_for(combo_holding_text, 3)
+        check(combo is not None and combo.name == "データ型",
+              f"the type combo holding String is named データ型: {combo.name if combo else None!r}")
         keyboard.key(TAB)
         heard = log.settled()
         named = next((i for i, line in enumerate(heard) if "メンバ変数名" in line), None)
@@ -360,11 +371,6 @@ def main():
         keyboard.key(ord("v"), ALT)
         heard = log.settled()
         check(said(heard, "確認 : メンバ変数をコピーしました。"), f"the same notice again is heard again: {heard}")
-
-        # With text in it the combo is still named by its label.
-        combos = find(app, pyatspi.ROLE_COMBO_BOX)
-        check(bool(combos) and all(c.name == "データ型" for c in combos),
-              f"the type combo is named データ型 with text in it: {[c.name for c in combos]}")
 
         # The next page by Ctrl+Tab says the page's name.
         log.set_mark()
