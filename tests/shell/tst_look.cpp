@@ -150,7 +150,8 @@ void tst_look::keepShots(bool dark) const {
             QStringLiteral("%1-%2-%3.png")
                 .arg(scale, dark ? QStringLiteral("dark") : QStringLiteral("light"))
                 .arg(page == 0 ? QStringLiteral("property") : QStringLiteral("datatype")));
-        if (shot().save(path))
+        // The whole window: the offscreen screen's own picture is cut at its edge at larger scales.
+        if (m_main->window->grab().save(path))
             qInfo("%s", qPrintable(path));
     }
     m_main->clickTab(0);
