@@ -279,7 +279,7 @@ def main():
         if orca is None:
             print("SKIP: Orca did not start on this display")
             return SKIP
-        check(True, f"Orca started: {log.utterances()[:1]}")
+        print(f"     {time.monotonic() - START:5.1f}s Orca started: {log.utterances()[:1]}")
         process = subprocess.Popen([program], env=environment)
         app = wait_for(lambda: next((a for a in walk(desktop, 39) if a.getRole() == pyatspi.ROLE_APPLICATION
                                      and a.name == "tolvane"), None), 20)
