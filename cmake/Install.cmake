@@ -16,7 +16,9 @@
 # running executable), so the catalog is always the one beside the real program.
 include(GNUInstallDirs)
 
-set(TOLVANE_APP_ID "org.example.Tolvane" CACHE STRING "Desktop and AppStream identifier")
+# The desktop and AppStream identifier, which the files under share/ are named after. Lower case,
+# as AppStream recommends.
+set(TOLVANE_APP_ID "org.example.tolvane")
 set(TOLVANE_INSTALL_PROGRAMDIR "lib/tolvane" CACHE STRING "Program folder, relative to the prefix")
 set(TOLVANE_RELEASE_DATE "2026-12-20")
 

@@ -12,7 +12,7 @@ set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd -P)
 build_dir=${1:?usage: $0 <build-dir>}
-app_id=org.example.Tolvane
+app_id=org.example.tolvane
 
 for tool in desktop-file-validate appstreamcli man strace cmake; do
     command -v "$tool" >/dev/null || { echo "check-install: $tool is missing" >&2; exit 1; }

@@ -28,7 +28,7 @@ fi
 
 version=$(sed -n 's/^project(Tolvane VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 deb="$build_dir/tolvane_${version}_$(dpkg --print-architecture).deb"
-app_id=org.example.Tolvane
+app_id=org.example.tolvane
 catalog_link=/usr/lib/tolvane/datatype.dat
 catalog=/etc/tolvane/datatype.dat
 

@@ -1,13 +1,23 @@
 // Opens the program as its start-up does, on a copy of the starter catalog, and writes the main
 // window as the screen shows it, once per page: property-page.png and datatype-page.png in the
-// directory given. The pages are switched by clicking their tabs.
+// directory given. The property page is shown at work, holding a few properties entered through
+// its fields and buttons; the data type page with a type selected. The pages are switched by
+// clicking their tabs.
 #include "app/basMain.h"
+#include "controls/CommandButton.h"
+#include "controls/ListBox.h"
+#include "pages/datatype/DataTypePage.h"
+#include "pages/property/PropertyPage.h"
 #include "shell/frmMain.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -38,6 +48,37 @@ bool shoot(frmMain& window, const QString& path) {
     return !shot.isNull() && shot.save(path, "PNG");
 }
 
+struct Entry {
+    const char* name;
+    const char* type;
+    bool let;
+    bool set;
+    bool get;
+};
+
+// Types each property into the editor and adds it with its button, as a user does.
+void enterProperties(PropertyPage& page) {
+    const Entry entries[] = {
+        {"UserName", "String", true, false, true},
+        {"Count", "Long", true, false, true},
+        {"Items", "Collection", false, true, true},
+    };
+    for (const Entry& entry : entries) {
+        page.txtPropertyName->setFocus();
+        QTest::keyClicks(page.txtPropertyName, QString::fromLatin1(entry.name));
+        page.cmbDataType->setFocus();
+        QTest::keyClicks(page.cmbDataType, QString::fromLatin1(entry.type));
+        page.txtMemberName->setFocus();
+        for (auto [box, wanted] : {std::pair{page.chkLet, entry.let}, std::pair{page.chkSet, entry.set},
+                                   std::pair{page.chkGet, entry.get}}) {
+            if (box->isEnabled() && box->isChecked() != wanted)
+                QTest::mouseClick(box, Qt::LeftButton);
+        }
+        QTest::mouseClick(page.cmdEntryProperty, Qt::LeftButton);
+    }
+    page.txtPropertyName->setFocus();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -64,9 +105,18 @@ int main(int argc, char* argv[]) {
         const QString first = QDir(output).filePath(QStringLiteral("property-page.png"));
         const QString second = QDir(output).filePath(QStringLiteral("datatype-page.png"));
         auto* tabs = window->findChild<QTabBar*>();
+        // The fields' leaving steps run only in the active window.
+        window->activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(window, 1000));
+        enterProperties(*window->pctMain);
         bool ok = shoot(*window, first);
         if (ok && tabs) {
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+            // A type selected, as a click on its line shows it in the editor.
+            QListWidget* list = window->pctDataType->lstDataType;
+            if (list->count() > 1)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(list->item(1)).center());
             ok = shoot(*window, second);
         }
         written = ok && tabs;

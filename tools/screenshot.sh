@@ -10,7 +10,8 @@ output=${2:-$root/docs/screenshots}
 cmake --build "$build" --target tolvane_screenshot tolvane_screenshot_import
 mkdir -p "$output"
 # 96 dpi: one twip in fifteen is one pixel, as the layout is measured.
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
+# Room for the window at a scale factor of 2 (QT_SCALE_FACTOR).
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 2400x1800x24 -dpi 96" \
     "$build/tools/tolvane_screenshot" "$output"
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" \
     "$build/tools/tolvane_screenshot_import" "$output"

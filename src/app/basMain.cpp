@@ -9,6 +9,7 @@
 #include "common/PlatformFiles.h"
 #include "common/clsVersion.h"
 #include "controls/UiFonts.h"
+#include "controls/UiStyle.h"
 #include "controls/basFunction.h"
 #include "data/clsConsoleData.h"
 #include "shell/frmMain.h"
@@ -97,6 +98,8 @@ struct Places {
 
 int run(const std::function<Places()>& findPlaces) {
     DesktopSeams seams;
+    // One look for the twip layout, whatever style the desktop installs.
+    UiStyle::apply();
     QTranslator toolkitTexts;
     installToolkitTexts(toolkitTexts);
     std::optional<QLockFile> lock;

@@ -1,6 +1,7 @@
 #include "clsStatusBar.h"
 
 #include "common/Guard.h"
+#include "controls/AccessibleControls.h"
 
 #include <QAccessible>
 #include <QPainter>
@@ -33,6 +34,8 @@ bool clsStatusBar::CreateStatusBar(QWidget* parent) {
         bar->setObjectName(QStringLiteral("StatusBar"));
         bar->setProperty("UID", m_uid);
         bar->setSizeGripEnabled(false);
+        AccessibleControls::install();
+        m_announcement = new Announcement(bar);
         const int height = bar->sizeHint().height();
         bar->setGeometry(0, parent->height() - height, parent->width(), height);
         bar->show();
@@ -46,10 +49,13 @@ bool clsStatusBar::ShowMessage(const QString& text) {
         if (!m_window)
             return false;
         m_window->showMessage(text);
-        // Qt gives a screen reader the message as the bar's name but tells it of no change: announce
-        // every message, a repeated one too, as a change of that name.
-        QAccessibleEvent announcement(m_window.data(), QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&announcement);
+        // Qt gives a screen reader the message as the bar's name but tells it of no change: tell it
+        // of every message, a repeated one too, as a change of that name. Orca ignores such changes
+        // away from the focus; it speaks the announcement as it is shown.
+        QAccessibleEvent nameChange(m_window.data(), QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChange);
+        if (m_announcement)
+            m_announcement->announce(text);
         return true;
     });
 }

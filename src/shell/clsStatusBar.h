@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 
+class Announcement;
 class QStatusBar;
 class QWidget;
 
@@ -23,4 +24,6 @@ private:
     std::int32_t m_uid = 0;
     // The bar goes with its parent window.
     QPointer<QStatusBar> m_window;
+    // The bar's spoken side: a screen reader hears each message as it appears.
+    QPointer<Announcement> m_announcement;
 };

@@ -77,20 +77,27 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     lblVersion->setFont(versionFont);
 
     const auto linkLabel = [this](const char* name, QStringView text, int left, int top, int width) {
-        setTextColour(addLabel(name, text, left, top, width, 180), QPalette::WindowText, LinkColour);
+        QLabel* label = addLabel(name, text, left, top, width, 180);
+        setTextColour(label, QPalette::WindowText, LinkColour);
+        return label;
     };
     linkLabel("Label6", AboutTexts::Authors, 195, 1215, 2115);
     linkLabel("Label4", AboutTexts::FirstContactHeading, 180, 1440, 2115);
-    linkLabel("lblURL1", AboutTexts::UrlCaption, 195, 1635, 630);
+    // Each caption labels its link, so a screen reader says "URL" or "MailTo" before the address.
+    QLabel* const url1 = linkLabel("lblURL1", AboutTexts::UrlCaption, 195, 1635, 630);
     txtURL[0] = addLink("txtURL_0", AboutTexts::WebAddresses[0], 900, 1620, 2985, 180);
-    linkLabel("lblMailTo1", AboutTexts::MailToCaption, 195, 1875, 630);
+    url1->setBuddy(txtURL[0]);
+    QLabel* const mail1 = linkLabel("lblMailTo1", AboutTexts::MailToCaption, 195, 1875, 630);
     txtMailTo[0] = addLink("txtMailTo_0", AboutTexts::MailAddresses[0], 900, 1845, 1815, 180);
+    mail1->setBuddy(txtMailTo[0]);
     addLine("Line2", 180, 4860, 2070, QColor(128, 128, 128));
     linkLabel("Label8", AboutTexts::SecondContactHeading, 180, 2115, 2115);
-    linkLabel("Label7", AboutTexts::UrlCaption, 195, 2310, 630);
+    QLabel* const url2 = linkLabel("Label7", AboutTexts::UrlCaption, 195, 2310, 630);
     txtURL[1] = addLink("txtURL_1", AboutTexts::WebAddresses[1], 900, 2295, 3975, 180);
-    linkLabel("Label5", AboutTexts::MailToCaption, 195, 2550, 630);
+    url2->setBuddy(txtURL[1]);
+    QLabel* const mail2 = linkLabel("Label5", AboutTexts::MailToCaption, 195, 2550, 630);
     txtMailTo[1] = addLink("txtMailTo_1", AboutTexts::MailAddresses[1], 900, 2520, 1905, 180);
+    mail2->setBuddy(txtMailTo[1]);
 
     const QFont rightsFont = UiFonts::gothic(9.75);
     addLabel("Label3", AboutTexts::RightsFirstLine, 135, 2790, 3675, 240)->setFont(rightsFont);
@@ -110,6 +117,9 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     // The box opens on its first link, which a screen reader names by its address, rather than on
     // the bare panel; the panel, which takes the focus after a click on a link, is named too.
     pctAbout->setAccessibleName(AboutTexts::ProductName.toString());
+    // A screen reader reads a dialog's title and only its longer labels: the product name and the
+    // version, one word each, would go unheard. The box's description carries them.
+    setAccessibleDescription(AboutTexts::ProductName.toString() + u' ' + lblVersion->text());
     txtURL[0]->setFocus(Qt::OtherFocusReason);
 }
 

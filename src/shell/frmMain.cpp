@@ -5,6 +5,7 @@
 #include "clsStatusBar.h"
 #include "common/Guard.h"
 #include "common/clsVersion.h"
+#include "controls/AccessibleControls.h"
 #include "controls/ComboList.h"
 #include "controls/CommandButton.h"
 #include "controls/DesktopHooks.h"
@@ -56,6 +57,8 @@ frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version
                  std::optional<StartupLoad> startupLoad, QWidget* parent)
     : QMainWindow(parent), m_data(std::move(data)), m_version(version), m_startupLoad(startupLoad) {
     setObjectName(QStringLiteral("frmMain"));
+    // Before any control exists, so that none has its accessible side made without this program's.
+    AccessibleControls::install();
     setWindowTitle(QStringLiteral("Tolvane"));
     // The icon comes after the first frame (afterFirstFrame): drawing it loads the SVG plug-ins.
     // A fixed single border: minimize, no maximize.
@@ -165,6 +168,12 @@ bool frmMain::gfn_blnTabInit(QWidget* panel) {
         strip->setFont(UiFonts::proportionalGothic(9));
         strip->addTab(new QWidget(strip), QStringLiteral("プロパティ作成"));
         strip->addTab(new QWidget(strip), QStringLiteral("データ型設定"));
+        // Each page carries its tab's label: a screen reader says it as the focus enters the page,
+        // from Ctrl+Tab or a click on the tab alike.
+        for (QWidget* page : {static_cast<QWidget*>(pctMain), static_cast<QWidget*>(pctDataType)}) {
+            page->setAccessibleName(strip->tabText(page == pctMain ? 0 : 1));
+            AccessibleControls::setRole(page, QAccessible::PageTab);
+        }
         strip->show();
         m_tabStrip = strip;
         return true;

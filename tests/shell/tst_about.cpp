@@ -522,7 +522,7 @@ void tst_about::readableOnADarkDesktopPalette() {
 // The title bar and the task list show the program's own icon, the picture installed under share/.
 void tst_about::bothWindowsCarryTheProgramIcon() {
     const QIcon installed(QStringLiteral(QT_TESTCASE_SOURCEDIR
-                                         "/../../share/icons/hicolor/scalable/apps/org.example.Tolvane.svg"));
+                                         "/../../share/icons/hicolor/scalable/apps/org.example.tolvane.svg"));
     const QImage expected = installed.pixmap(QSize(32, 32)).toImage();
     QVERIFY2(!expected.isNull(), "the SVG icon engine renders the installed icon");
     const auto opaquePixels = [](const QImage& image) {

@@ -1,3 +1,4 @@
+#include "controls/AccessibleControls.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -6,10 +7,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <memory>
 
@@ -58,7 +61,10 @@ void collectUnnamed(QAccessibleInterface* face, QStringList& unnamed) {
         QAccessibleInterface* child = face->child(index);
         if (!child || child->state().invisible)
             continue;
-        if (isControl(child->role()) && child->text(QAccessible::Name).isEmpty()) {
+        // An editable combo box's entry is a part of the named combo, unnamed on purpose.
+        const bool comboEntry =
+            face->role() == QAccessible::ComboBox && child->role() == QAccessible::EditableText;
+        if (isControl(child->role()) && child->text(QAccessible::Name).isEmpty() && !comboEntry) {
             unnamed << describe(child);
         }
         collectUnnamed(child, unnamed);
@@ -83,6 +89,12 @@ private slots:
     void moveAndDeleteButtonsAreDescribed_data();
     void moveAndDeleteButtonsAreDescribed();
     void aboutBoxOpensOnANamedControl();
+    void aboutBoxDescribesProductAndVersion();
+    void aboutLinksAreLabelledByTheirCaptions();
+    void everyStatusMessageShowsAnAnnouncement();
+    void typeComboIsNamedByItsLabelWhateverItHolds_data();
+    void typeComboIsNamedByItsLabelWhateverItHolds();
+    void pagesAreTabPagesNamedByTheirTabs();
 
 private:
     std::unique_ptr<ErrorRecorder> m_errors;
@@ -262,6 +274,123 @@ void tst_accessibility::aboutBoxOpensOnANamedControl() {
     QWidget* focused = QApplication::focusWidget();
     QVERIFY2(!accessibleName(focused).isEmpty(), qPrintable(focused->objectName()));
     QCOMPARE(focused, static_cast<QWidget*>(about.txtURL[0]));
+}
+
+// A reader says a dialog's title and its longer labels only; the description carries the rest.
+void tst_accessibility::aboutBoxDescribesProductAndVersion() {
+    frmAbout about(m_main->window.get());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&about);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Dialog);
+    QCOMPARE(face->text(QAccessible::Description), QStringLiteral("Tolvane Version 2.0.1"));
+}
+
+void tst_accessibility::aboutLinksAreLabelledByTheirCaptions() {
+    frmAbout about(m_main->window.get());
+    const QList<std::pair<QString, QString>> links{
+        {QStringLiteral("txtURL_0"), QStringLiteral("lblURL1")},
+        {QStringLiteral("txtMailTo_0"), QStringLiteral("lblMailTo1")},
+        {QStringLiteral("txtURL_1"), QStringLiteral("Label7")},
+        {QStringLiteral("txtMailTo_1"), QStringLiteral("Label5")}};
+    for (const auto& [linkName, captionName] : links) {
+        auto* link = about.findChild<QWidget*>(linkName);
+        auto* caption = about.findChild<QLabel*>(captionName);
+        QVERIFY2(link && caption, qPrintable(linkName));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(link);
+        QVERIFY(face);
+        const auto labelledBy = face->relations(QAccessible::Label);
+        QVERIFY2(labelledBy.size() == 1 && labelledBy.constFirst().first->object() == caption,
+                 qPrintable(linkName + QStringLiteral(" is labelled by ") + captionName));
+    }
+}
+
+// Orca speaks an object of the role Notification as it becomes showing; each message, a repeated
+// one too, shows the announcement again, named by what the bar reads.
+void tst_accessibility::everyStatusMessageShowsAnAnnouncement() {
+    QStatusBar* bar = m_main->statusBar();
+    QVERIFY(bar);
+    auto* announcement = bar->findChild<Announcement*>();
+    QVERIFY(announcement);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(announcement);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Notification);
+    QVERIFY(!announcement->isVisible());
+
+    int shown = 0;
+    struct ShowCounter : QObject {
+        int* count;
+        explicit ShowCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                ++*count;
+            return false;
+        }
+    } counter(&shown);
+    announcement->installEventFilter(&counter);
+
+    auto* entry = m_main->window->findChild<QAbstractButton*>(QStringLiteral("cmdEntryProperty"));
+    QVERIFY(entry);
+    const QString caution = QStringLiteral("注意 : プロパティ名が入力されていません。");
+    for (int press = 1; press <= 2; ++press) {
+        MainWindowFixture::click(entry);
+        QCOMPARE(m_main->status(), caution);
+        QCOMPARE(shown, press);
+        QVERIFY(announcement->isVisible());
+        QCOMPARE(face->text(QAccessible::Name), caution);
+    }
+    // A cleared line announces nothing.
+    m_main->window->gsb_MessageClear();
+    QCOMPARE(shown, 2);
+    QVERIFY(!announcement->isVisible());
+}
+
+void tst_accessibility::typeComboIsNamedByItsLabelWhateverItHolds_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("a catalog type") << QStringLiteral("String");
+    QTest::newRow("a typed name") << QStringLiteral("Variant");
+}
+
+void tst_accessibility::typeComboIsNamedByItsLabelWhateverItHolds() {
+    QFETCH(QString, text);
+    auto* combo = m_main->window->findChild<QComboBox*>(QStringLiteral("cmbDataType"));
+    QVERIFY(combo);
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    MainWindowFixture::typeText(combo, text);
+    QCOMPARE(combo->currentText(), text);
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(combo);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::ComboBox);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("データ型"));
+    QCOMPARE(face->text(QAccessible::Value), text);
+    QVERIFY(face->state().editable);
+    // Its parts are the drop-down list and the entry; the entry has no name a reader could take
+    // for the combo's value.
+    QCOMPARE(face->childCount(), 2);
+    QAccessibleInterface* entry = face->child(1);
+    QVERIFY(entry);
+    QCOMPARE(entry->object(), combo->lineEdit());
+    QCOMPARE(face->indexOfChild(entry), 1);
+    QVERIFY(entry->text(QAccessible::Name).isEmpty());
+    QVERIFY(face->actionInterface());
+    QVERIFY(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+}
+
+// The focus entering a page passes through it: a reader says the page's tab before the field.
+void tst_accessibility::pagesAreTabPagesNamedByTheirTabs() {
+    QTabBar* tabs = m_main->tabs();
+    QVERIFY(tabs);
+    const QStringList pages{QStringLiteral("pctMain"), QStringLiteral("pctDataType")};
+    for (int index = 0; index < pages.size(); ++index) {
+        auto* page = m_main->window->findChild<QWidget*>(pages[index]);
+        QVERIFY(page);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(page);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::PageTab);
+        QCOMPARE(face->text(QAccessible::Name), tabs->tabText(index));
+    }
 }
 
 QTEST_MAIN(tst_accessibility)

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -95,6 +96,8 @@ private slots:
     void pageKeysSwitchFromAnywhere_data();
     void pageKeysSwitchFromAnywhere();
     void pageKeyRunsTheLeftFieldsValidateStep();
+    void replayedAltKeyLeavesTheKeyboardInTheField_data();
+    void replayedAltKeyLeavesTheKeyboardInTheField();
     void enterPressesTheFocusedCommandButton_data();
     void enterPressesTheFocusedCommandButton();
     void enterInAnEntryControlPressesNothing_data();
@@ -528,6 +531,50 @@ void tst_frmmain::pageKeyRunsTheLeftFieldsValidateStep() {
     QCOMPARE(page.txtPrefix->text(), u"lng"_s);
     QCOMPARE(page.cmdEntryType->text(), u"更新(&E)"_s);
     QCOMPARE(w.status(), QString());
+}
+
+void tst_frmmain::replayedAltKeyLeavesTheKeyboardInTheField_data() {
+    QTest::addColumn<bool>("releaseFirst");
+    QTest::newRow("press replayed while Alt is held") << false;
+    QTest::newRow("press and release replayed after the release") << true;
+}
+
+// With a screen reader running, the accessibility bridge holds each key press and release back and
+// hands it to the program again once the reader has seen it (a posted, not spontaneous, event).
+// After a failed add by Alt+E the keyboard stays in the field the check chose, and the next Alt
+// tap of the user's still opens the menu bar.
+void tst_frmmain::replayedAltKeyLeavesTheKeyboardInTheField() {
+    QFETCH(bool, releaseFirst);
+    Window w;
+    QVERIFY(w.show());
+    frmMain& window = *w.window;
+    QLineEdit* field = window.pctMain->txtPropertyName;
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    const auto replay = [](QEvent::Type type, Qt::KeyboardModifiers modifiers) {
+        QCoreApplication::postEvent(QApplication::focusWidget(), new QKeyEvent(type, Qt::Key_Alt, modifiers));
+        QCoreApplication::processEvents();
+    };
+
+    QTest::keyPress(field, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(field, Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(w.status(), u"注意 : プロパティ名が入力されていません。"_s);
+    if (releaseFirst) {
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::NoModifier);
+        replay(QEvent::KeyPress, Qt::AltModifier);
+        replay(QEvent::KeyRelease, Qt::NoModifier);
+    } else {
+        replay(QEvent::KeyPress, Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::NoModifier);
+    }
+
+    QCOMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(window.menuBar()->activeAction(), nullptr);
+
+    // A key of the user's ends the watch; Alt alone then reaches the menu bar as ever.
+    QTest::keyClick(field, Qt::Key_Left);
+    QTest::keyClick(field, Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(window.menuBar()->activeAction());
+    QCOMPARE(window.menuBar()->activeAction(), window.mnuFile->menuAction());
 }
 
 void tst_frmmain::enterPressesTheFocusedCommandButton_data() {

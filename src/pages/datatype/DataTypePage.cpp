@@ -6,7 +6,10 @@
 #include "controls/ComboList.h"
 #include "controls/CommandButton.h"
 #include "controls/EntryField.h"
+#include "controls/EtchedLine.h"
 #include "controls/FieldEvents.h"
+#include "controls/FrameBox.h"
+#include "controls/FrameOverlay.h"
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
 #include "controls/MoveButtons.h"
@@ -45,13 +48,8 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, cons
 }
 
 // A plain filled strip: the two of them draw the etched rule across the page.
-QWidget* rule(QWidget* parent, const QString& name, const QColor& colour, const QRect& geometry) {
-    auto* line = place(new QWidget(parent), name, geometry);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, colour);
-    line->setPalette(palette);
-    line->setAutoFillBackground(true);
-    return line;
+QWidget* rule(QWidget* parent, const QString& name, EtchedLine::Part part, const QRect& geometry) {
+    return place(new EtchedLine(part, parent), name, geometry);
 }
 
 } // namespace
@@ -91,6 +89,7 @@ void DataTypePage::createControls() {
     Label3 =
         label(this, QStringLiteral("Label3"), QStringLiteral("データ型一覧"), rect(3555, 120, 2055, 195));
     lstDataType = place(new ListBox(this), QStringLiteral("lstDataType"), rect(3555, 360, 2355, 2220));
+    FrameOverlay::install(lstDataType);
     // Every line is one line of the same font; without this a full catalog is measured line by line.
     lstDataType->setUniformItemSizes(true);
     cmdMoveType[0] =
@@ -107,13 +106,13 @@ void DataTypePage::createControls() {
     cmdDelType->setEnabled(false);
     cmdDelType->setAccessibleDescription(EntryField::DeleteDescription.toString());
 
-    Line1[1] = rule(this, QStringLiteral("Line1_1"), QColor(128, 128, 128), rect(180, 2925, 6020, 15));
-    Line1[0] = rule(this, QStringLiteral("Line1_0"), QColor(255, 255, 255), rect(180, 2940, 6020, 30));
+    Line1[1] = rule(this, QStringLiteral("Line1_1"), EtchedLine::Part::Shadow, rect(180, 2925, 6020, 15));
+    Line1[0] = rule(this, QStringLiteral("Line1_0"), EtchedLine::Part::Highlight, rect(180, 2940, 6020, 30));
 
     lblParameter = label(this, QStringLiteral("lblParameter"), QStringLiteral("パラメータ変数"),
                          rect(240, 3240, 2055, 195));
     txtParameter = place(new QLineEdit(this), QStringLiteral("txtParameter"), rect(240, 3450, 2430, 300));
-    Frame1 = place(new QGroupBox(QStringLiteral("データファイル"), this), QStringLiteral("Frame1"),
+    Frame1 = place(new FrameBox(QStringLiteral("データファイル"), this), QStringLiteral("Frame1"),
                    rect(3435, 3180, 2700, 825));
     cmdSaveType =
         button(Frame1, QStringLiteral("cmdSaveType"), QStringLiteral("保存(&S)"), rect(135, 270, 1220, 375));

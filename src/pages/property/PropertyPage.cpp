@@ -10,6 +10,8 @@
 #include "controls/DesktopHooks.h"
 #include "controls/EntryField.h"
 #include "controls/FieldEvents.h"
+#include "controls/FrameBox.h"
+#include "controls/FrameOverlay.h"
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
 #include "controls/MoveButtons.h"
@@ -116,7 +118,7 @@ void PropertyPage::createControls() {
                               rect(180, 2880, 1050, 405), 9.75);
     cmdClearProperty = button(this, QStringLiteral("cmdClearProperty"), QStringLiteral("クリア(&C)"),
                               rect(1210, 2880, 1050, 405), 9.75);
-    fraClipBord = place(new QGroupBox(QStringLiteral("画面操作"), this), QStringLiteral("fraClipBord"),
+    fraClipBord = place(new FrameBox(QStringLiteral("画面操作"), this), QStringLiteral("fraClipBord"),
                         rect(150, 3800, 1320, 795));
     cmdClearAll = button(fraClipBord, QStringLiteral("cmdClearAll"), QStringLiteral("全消去(&X)"),
                          rect(120, 240, 1050, 405), 9);
@@ -126,6 +128,7 @@ void PropertyPage::createControls() {
     lstMember = place(new ListBox(this), QStringLiteral("lstMember"), rect(2565, 585, 5145, 1860));
     // Every line is one line of the same font: the view need not measure 32767 lines on each change.
     lstMember->setUniformItemSizes(true);
+    FrameOverlay::install(lstMember);
     cmdCopy[0] = button(this, QStringLiteral("cmdCopy_0"), QStringLiteral("コピー(&V)"),
                         rect(6640, 180, 1050, 405), 9.75);
     cmdMoveProperty[0] = button(this, QStringLiteral("cmdMoveProperty_0"), QStringLiteral("↑"),
@@ -149,6 +152,7 @@ void PropertyPage::createControls() {
     txtProcedure->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtProcedure->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtProcedure->setTabChangesFocus(true);
+    FrameOverlay::install(txtProcedure);
 
     for (CommandButton* disabled :
          {cmdCopy[0], cmdCopy[1], cmdMoveProperty[0], cmdMoveProperty[1], cmdDelProperty})
@@ -162,11 +166,11 @@ void PropertyPage::createControls() {
 
     EntryField::labelFor(lblPropertyName, txtPropertyName);
     EntryField::labelFor(lblDataType, cmbDataType);
-    // The typing happens in the combo's own line edit, which a screen reader announces by itself.
-    cmbDataType->lineEdit()->setAccessibleName(lblDataType->text());
+    // The combo's own line edit stays unnamed: a screen reader takes an empty entry's name for the
+    // combo's value and would say the label twice.
     EntryField::labelFor(lblMemberName, txtMemberName);
-    // One caption for the three boxes: the label points at the first, each box keeps its own name.
-    lblProcedure->setBuddy(chkLet);
+    // One caption for the three boxes: no box is labelled by it (a reader would name the first box
+    // by it), each speaks its own caption and is described by the group's.
     for (QCheckBox* box : {chkLet, chkSet, chkGet})
         box->setAccessibleDescription(lblProcedure->text());
     EntryField::labelFor(Label1, lstMember);
@@ -288,7 +292,9 @@ void PropertyPage::msb_SetMemberName() {
         const std::shared_ptr<clsDataType> record =
             m_data.DataTypes().DataType(TextRules::trimBlanks(cmbDataType->currentText()));
         const QString name = TextRules::trimBlanks(txtPropertyName->text());
-        if (record && !name.isEmpty())
+        // Leaving the combo settles it twice; the field is written once, so a screen reader hears
+        // the suggestion once.
+        if (record && !name.isEmpty() && txtMemberName->text() != record->Prefix() + name)
             txtMemberName->setText(record->Prefix() + name);
     });
 }

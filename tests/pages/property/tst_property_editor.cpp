@@ -188,8 +188,10 @@ void TestPropertyEditor::labelsAndAccessibleNames() {
         QCOMPARE(caption->buddy(), field);
         QCOMPARE(field->accessibleName(), caption->text());
     }
-    QCOMPARE(f.typeField()->lineEdit()->accessibleName(), u"データ型"_qs);
-    QCOMPARE(f.find<QLabel>(u"lblProcedure"_qs)->buddy(), f.box(u"chkLet"_qs));
+    // The combo is named; its empty entry would otherwise be read out as the combo's value.
+    QVERIFY(f.typeField()->lineEdit()->accessibleName().isEmpty());
+    // The group's caption labels none of its boxes: a reader would call the first box by it.
+    QCOMPARE(f.find<QLabel>(u"lblProcedure"_qs)->buddy(), nullptr);
 
     const QList<std::pair<QString, QString>> buttons{{u"cmdEntryProperty"_qs, u"追加(E)"_qs},
                                                      {u"cmdClearProperty"_qs, u"クリア(C)"_qs},
