@@ -502,6 +502,8 @@ int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions
         QStringList declarations;
         QString blocks;
         int added = 0;
+        const Buttons before = buttons();
+        const std::size_t firstLine = m_lines.size();
         {
             // The views take the batch in one step each, and the message line says what was added,
             // whatever stopped the batch.
@@ -517,6 +519,11 @@ int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions
                 if (leftOut > 0)
                     message += QStringLiteral("%1 件は取り込めませんでした。").arg(leftOut);
                 m_messages.msb_ShowMessage(message, Confirmation, 64);
+                pushUndo(PropertyUndo::imported(
+                    *this,
+                    std::vector<DisplayLine>(m_lines.begin() + static_cast<std::ptrdiff_t>(firstLine),
+                                             m_lines.end()),
+                    before, buttons()));
             });
             for (const ImportPlan::Addition& addition : additions) {
                 if (!properties.AddProperty())

@@ -68,6 +68,45 @@ private:
     Buttons m_after;
 };
 
+// An import's batch, taken back and brought again as one step: its lines are the last ones of the
+// page whenever this command is undone, because every later command is undone first.
+class PropertyUndo::Imported : public PageCommand {
+public:
+    Imported(PropertyPage& page, std::vector<DisplayLine> lines, const Buttons& before, const Buttons& after)
+        : PageCommand(page), m_lines(std::move(lines)), m_before(before), m_after(after) {}
+
+    void undo() override {
+        for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line) {
+            const auto& lines = m_page.m_lines;
+            const int at = !lines.empty() && lines.back().property == line->property
+                               ? static_cast<int>(lines.size()) - 1
+                               : m_page.lineOf(*line->property);
+            if (at < 0)
+                continue;
+            m_page.removeLine(at);
+            m_page.m_data.Properties().DeleteProperty(line->position);
+        }
+        m_page.cmdClearProperty_Click();
+        m_page.setButtons(m_before);
+    }
+
+protected:
+    void redoAgain() override {
+        for (const DisplayLine& line : m_lines) {
+            // The entries the undo marked stay in the list at their places; they become live again.
+            line.property->setDeleteFlg(0);
+            m_page.insertLine(static_cast<int>(m_page.m_lines.size()), {line.property, line.position, 0, 0});
+        }
+        m_page.cmdClearProperty_Click();
+        m_page.setButtons(m_after);
+    }
+
+private:
+    std::vector<DisplayLine> m_lines;
+    Buttons m_before;
+    Buttons m_after;
+};
+
 class PropertyUndo::Updated : public PageCommand {
 public:
     Updated(PropertyPage& page, const std::shared_ptr<clsProperty>& property, const clsProperty& before,
@@ -185,6 +224,11 @@ private:
 QUndoCommand* PropertyUndo::added(PropertyPage& page, const std::shared_ptr<clsProperty>& property,
                                   const Buttons& before, const Buttons& after) {
     return new Added(page, property, before, after);
+}
+
+QUndoCommand* PropertyUndo::imported(PropertyPage& page, std::vector<DisplayLine> lines,
+                                     const Buttons& before, const Buttons& after) {
+    return new Imported(page, std::move(lines), before, after);
 }
 
 QUndoCommand* PropertyUndo::updated(PropertyPage& page, const std::shared_ptr<clsProperty>& property,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QUndoCommand;
 class clsProperty;
@@ -24,11 +25,15 @@ public:
                                  const Buttons& buttonsAfter);
     static QUndoCommand* deleted(PropertyPage& page, const DisplayLine& line, int index,
                                  const Buttons& before);
+    // The lines an import appended, in their order.
+    static QUndoCommand* imported(PropertyPage& page, std::vector<DisplayLine> lines, const Buttons& before,
+                                  const Buttons& after);
     // Taken before the clear: every entry of the list, the lines, the box and the selection.
     static QUndoCommand* clearedAll(PropertyPage& page, int selected, const Buttons& before);
 
 private:
     class Added;
+    class Imported;
     class Updated;
     class Deleted;
     class ClearedAll;

@@ -23,6 +23,7 @@ private slots:
     void ignoredRowsShowOnRequest();
     void copiedDeclarationsReadBackAfterClearAll();
     void cancelAddsNothing();
+    void batchIsUndoneAndRedoneAsOneStep();
     void rowsBeyondTheLimitAreRefused();
     void opensAModuleFile();
     void fileThatCannotBeReadIsAClearError_data();
@@ -293,6 +294,39 @@ void TestImport::cancelAddsNothing() {
     QCOMPARE(f.lines(), QStringList());
     QCOMPARE(f.data->Properties().PropertyCount(), 0);
     QVERIFY(!f.button(u"cmdCopy_0"_qs)->isEnabled());
+}
+
+void TestImport::batchIsUndoneAndRedoneAsOneStep() {
+    PropertyFixture f;
+    QVERIFY(f.open());
+    f.enter(u"Title"_qs, u"String"_qs);
+    const QStringList linesBefore = f.lines();
+    const QString boxBefore = f.shownProcedures();
+
+    frmImport* dialog = openImport(f);
+    QVERIFY(dialog);
+    paste(dialog, u"Private mstrName As String\r\nDim m_colItems As Collection\r\nPrivate mlngCount&"_qs);
+    MainWindowFixture::click(dialog->cmdAdd);
+    QTRY_VERIFY(!f.window->findChild<frmImport*>());
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    const QStringList linesAfter = f.lines();
+    const QString boxAfter = f.shownProcedures();
+    QCOMPARE(linesAfter.size(), 4);
+
+    // One Ctrl+Z takes the whole batch back, one Ctrl+Y brings it again.
+    f.list()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.list()->hasFocus());
+    PropertyFixture::key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.lines(), linesBefore);
+    QCOMPARE(f.shownProcedures(), boxBefore);
+    QVERIFY(!f.property(u"Items"_qs));
+    QVERIFY(f.property(u"Title"_qs));
+    PropertyFixture::key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(f.lines(), linesAfter);
+    QCOMPARE(f.shownProcedures(), boxAfter);
+    QCOMPARE(f.property(u"Items"_qs)->IsObject(), 1);
+    QCOMPARE(f.copy(0), linesAfter.join(u"\r\n"_qs) + u"\r\n"_qs);
 }
 
 void TestImport::rowsBeyondTheLimitAreRefused() {
