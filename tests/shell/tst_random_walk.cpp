@@ -2,7 +2,9 @@
 #include "controls/CommandButton.h"
 #include "controls/ListBox.h"
 #include "pages/datatype/DataTypePage.h"
+#include "pages/property/ImportTableModel.h"
 #include "pages/property/PropertyPage.h"
+#include "pages/property/frmImport.h"
 #include "support/Gestures.h"
 #include "support/MainWindowFixture.h"
 #include "support/Recorders.h"
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextCursor>
 #include <optional>
@@ -222,11 +225,11 @@ struct Model {
 
     // The property page's undo history: what each command changed, and how many are done.
     struct Done {
-        enum class Kind { Add, Update, Delete, ClearAll } kind;
-        Property before; // Update: the fields before; Delete: the property deleted
-        Property after;  // Add, Update: the property as the command left it
-        int index = 0;   // Delete: its line
-        std::vector<Property> cleared;
+        enum class Kind { Add, Update, Delete, ClearAll, Import } kind;
+        Property before;               // Update: the fields before; Delete: the property deleted
+        Property after;                // Add, Update: the property as the command left it
+        int index = 0;                 // Delete: its line
+        std::vector<Property> cleared; // ClearAll: the page before; Import: the properties added
         int entriesBefore = 0;
         bool copyBefore = false;
         bool copyAfter = false;
@@ -293,6 +296,10 @@ void Model::undo() {
         properties.insert(properties.begin(), command.cleared.begin(), command.cleared.end());
         entries += command.entriesBefore;
         break;
+    case Done::Kind::Import:
+        for (const Property& added : command.cleared)
+            properties.erase(byId(added.id));
+        break;
     }
     copyEnabled = command.copyBefore;
 }
@@ -314,6 +321,9 @@ void Model::redo() {
     case Done::Kind::ClearAll:
         properties.clear();
         entries = 0;
+        break;
+    case Done::Kind::Import:
+        properties.insert(properties.end(), command.cleared.begin(), command.cleared.end());
         break;
     }
     copyEnabled = command.copyAfter;
@@ -367,6 +377,7 @@ private:
     QString moveByKeyboard();
     QString undoOrRedo();
     QString clearAll();
+    QString importDeclarations();
     QString failure; // an invariant a step found broken
     QString addType();
     QString typeLineCommand();
@@ -383,6 +394,8 @@ private:
 QString Walk::step() {
     if (pick(4) == 0)
         return gestureStep();
+    if (pick(12) == 0)
+        return importDeclarations();
     switch (pick(13)) {
     case 0:
     case 1:
@@ -677,6 +690,85 @@ QString Walk::undoOrRedo() {
         model.redo();
         return u"redo"_s;
     }
+}
+
+// --- the import of declarations ---
+
+// Pastes a few member declarations into the import dialog and adds what its preview offers. How a
+// line is read is the reader's own tests' business; here the preview's rows are what the page must
+// then hold, in both views, both copies and the undo.
+QString Walk::importDeclarations() {
+    static const std::vector<QString> names{u"Alpha"_s, u"Beta"_s, u"Kappa"_s, u"Sigma"_s};
+    QStringList declarations;
+    for (int count = 1 + pick(3); count > 0; --count) {
+        QString type = u"Variant"_s;
+        if (!model.lines.empty() && pick(4) != 0)
+            type =
+                model
+                    .catalog[model
+                                 .lines[static_cast<std::size_t>(pick(static_cast<int>(model.lines.size())))]]
+                    .name;
+        declarations << u"Private m"_s + pickOf(names) + u" As "_s + type;
+    }
+    showPage(0);
+    QTest::keyClick(f.window.get(), Qt::Key_I, Qt::ControlModifier);
+    frmImport* dialog = nullptr;
+    if (!QTest::qWaitFor([&] {
+            dialog = f.window->findChild<frmImport*>();
+            return dialog && dialog->isVisible();
+        })) {
+        failure = u"Ctrl+I opened no import dialog"_s;
+        return u"import"_s;
+    }
+    dialog->activateWindow();
+    static_cast<void>(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+    QApplication::clipboard()->setText(declarations.join(CrLf));
+    QTest::mouseClick(dialog->txtDeclarations->viewport(), Qt::LeftButton);
+    QTest::keyClick(dialog->txtDeclarations, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(dialog->txtDeclarations, Qt::Key_V, Qt::ControlModifier);
+    const QAbstractItemModel* rows = dialog->grdPreview->model();
+    // The table fills when the preview has caught up with the text; 追加 is then enabled if it adds.
+    if (!QTest::qWaitFor([&] { return rows->rowCount() > 0; })) {
+        failure = u"the preview of %1 never came"_s.arg(declarations.join(u" / "_s));
+        return u"import"_s;
+    }
+    const auto cell = [&](int row, int column) { return rows->index(row, column); };
+    const auto ticked = [&](int row, int column) {
+        return rows->data(cell(row, column), Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    std::vector<Property> added;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (!ticked(row, ImportTableModel::Take))
+            continue;
+        Property p{rows->data(cell(row, ImportTableModel::PropertyName), Qt::DisplayRole).toString(),
+                   rows->data(cell(row, ImportTableModel::DataType), Qt::DisplayRole).toString(),
+                   rows->data(cell(row, ImportTableModel::MemberName), Qt::DisplayRole).toString(),
+                   ticked(row, ImportTableModel::Let) ? 1 : 0,
+                   ticked(row, ImportTableModel::Set) ? 1 : 0,
+                   ticked(row, ImportTableModel::Get) ? 1 : 0,
+                   ticked(row, ImportTableModel::Set) ? 1 : 0,
+                   model.parameter};
+        p.id = model.nextId++;
+        added.push_back(p);
+    }
+    const bool adding = dialog->cmdAdd->isEnabled() && !added.empty();
+    MainWindowFixture::click(adding ? dialog->cmdAdd : dialog->cmdCancel);
+    static_cast<void>(QTest::qWaitFor([&] { return !f.window->findChild<frmImport*>(); }));
+    f.window->activateWindow();
+    static_cast<void>(QTest::qWaitForWindowActive(f.window.get()));
+    const QString what =
+        u"import %1: %2 added"_s.arg(declarations.join(u" / "_s)).arg(adding ? added.size() : 0);
+    if (!adding)
+        return what;
+    Model::Done command{};
+    command.kind = Model::Done::Kind::Import;
+    command.copyBefore = model.copyEnabled;
+    command.cleared = added;
+    model.properties.insert(model.properties.end(), added.begin(), added.end());
+    model.entries += static_cast<int>(added.size());
+    model.copyEnabled = true;
+    model.push(command);
+    return what;
 }
 
 QString Walk::addType() {
