@@ -2,15 +2,19 @@
 
 #include <QSignalBlocker>
 
-ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
+ListBox::ListBox(QWidget* parent) : QListView(parent), m_lines(new LineModel(this)) {
+    setModel(m_lines);
     setSelectionMode(QAbstractItemView::SingleSelection);
     // A mouse press makes the line current before it selects it, so Click waits for the selection.
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] { emit Click(); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!signalsBlocked())
+            emit Click();
+    });
 }
 
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
                                                               const QEvent* event) const {
-    const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
     // Without an event the selection comes from code, which may set any, none included.
     if (!event || !selectionModel()->hasSelection())
         return command;
@@ -23,18 +27,31 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
 }
 
 int ListBox::ListIndex() const {
-    const QListWidgetItem* item = currentItem();
-    return item && item->isSelected() ? currentRow() : -1;
+    const QModelIndex current = currentIndex();
+    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
+}
+
+int ListBox::currentRow() const {
+    return currentIndex().row();
+}
+
+void ListBox::setCurrentRow(int row, QItemSelectionModel::SelectionFlags command) {
+    const QSignalBlocker blocker(this);
+    selectionModel()->setCurrentIndex(m_lines->index(row), command);
+}
+
+QRect ListBox::lineRect(int line) const {
+    return visualRect(m_lines->index(line));
 }
 
 void ListBox::setListIndex(int index) {
     {
         const QSignalBlocker blocker(this);
         if (index < 0 || index >= count()) {
-            setCurrentRow(-1);
-            clearSelection();
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+            selectionModel()->clearSelection();
         } else {
-            setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+            selectionModel()->setCurrentIndex(m_lines->index(index), QItemSelectionModel::ClearAndSelect);
         }
     }
     // The view does not repaint for changes made while its signals were blocked.

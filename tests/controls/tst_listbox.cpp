@@ -1,5 +1,7 @@
 #include "controls/ListBox.h"
 
+#include <QAccessible>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +20,7 @@ private slots:
     void gesturesStillSelectOtherLines_data();
     void gesturesStillSelectOtherLines();
     void codeSetsAnySelection();
+    void linesReachAScreenReaderAsQtsOwnList();
 
 private:
     void gesture(const QString& name, int row);
@@ -28,7 +31,7 @@ private:
 void TestListBox::init() {
     list = std::make_unique<ListBox>();
     list->resize(200, 200);
-    list->addItems({u"One"_s, u"Two"_s, u"Three"_s});
+    list->lines().fill({u"One"_s, u"Two"_s, u"Three"_s});
     list->show();
     list->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(list.get()));
@@ -40,7 +43,7 @@ void TestListBox::cleanup() {
 }
 
 void TestListBox::gesture(const QString& name, int row) {
-    const QPoint line = list->visualItemRect(list->item(row)).center();
+    const QPoint line = list->lineRect(row).center();
     if (name == u"click on the blank area"_s) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           QPoint(line.x(), list->viewport()->height() - 5));
@@ -76,14 +79,14 @@ void TestListBox::gestureKeepsTheSelection_data() {
 
 void TestListBox::gestureKeepsTheSelection() {
     QFETCH(QString, gesture);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->lineRect(1).center());
     QCOMPARE(list->ListIndex(), 1);
     QSignalSpy clicks(list.get(), &ListBox::Click);
 
     this->gesture(gesture, 1);
 
     QCOMPARE(list->ListIndex(), 1);
-    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
     QCOMPARE(clicks.count(), 0);
 }
 
@@ -102,7 +105,7 @@ void TestListBox::gesturesStillSelectOtherLines() {
     QSignalSpy clicks(list.get(), &ListBox::Click);
     this->gesture(gesture, 2);
     QCOMPARE(list->ListIndex(), selected);
-    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
     QVERIFY(clicks.count() >= 1);
 }
 
@@ -112,13 +115,58 @@ void TestListBox::codeSetsAnySelection() {
     QCOMPARE(list->ListIndex(), 2);
     list->setListIndex(-1);
     QCOMPARE(list->ListIndex(), -1);
-    QCOMPARE(list->selectedItems().size(), 0);
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 0);
     QCOMPARE(clicks.count(), 2);
     // With nothing selected, a gesture that selects nothing leaves it so.
     gesture(u"click on the blank area"_s, 0);
     QCOMPARE(list->ListIndex(), -1);
     gesture(u"click"_s, 0);
     QCOMPARE(list->ListIndex(), 0);
+}
+
+namespace {
+// What a screen reader is told of each line: its role, its name and the states it reads.
+QStringList heard(QWidget* list) {
+    QStringList lines;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+    if (!face)
+        return lines;
+    lines << QStringLiteral("list role %1, %2 children").arg(face->role()).arg(face->childCount());
+    for (int index = 0; index < face->childCount(); ++index) {
+        QAccessibleInterface* line = face->child(index);
+        const QAccessible::State state = line->state();
+        lines << QStringLiteral("%1 role %2 selectable %3 selected %4 focusable %5 focused %6 checkable %7")
+                     .arg(line->text(QAccessible::Name))
+                     .arg(line->role())
+                     .arg(state.selectable)
+                     .arg(state.selected)
+                     .arg(state.focusable)
+                     .arg(state.focused)
+                     .arg(state.checkable);
+    }
+    return lines;
+}
+} // namespace
+
+// The lines are no item objects any more; a screen reader must not tell the difference.
+void TestListBox::linesReachAScreenReaderAsQtsOwnList() {
+    QListWidget qtList;
+    qtList.resize(list->size());
+    qtList.addItems({u"One"_s, u"Two"_s, u"Three"_s});
+    qtList.show();
+    // Each heard with the focus in it, as a user reaches it.
+    const auto focused = [](QWidget* view) {
+        view->activateWindow();
+        view->setFocus();
+        return QTest::qWaitForWindowActive(view) ? heard(view) : QStringList();
+    };
+    QCOMPARE(focused(list.get()), focused(&qtList));
+
+    list->setListIndex(1);
+    qtList.setCurrentRow(1);
+    const QStringList selected = focused(list.get());
+    QCOMPARE(selected, focused(&qtList));
+    QVERIFY2(selected.at(2).contains(u"selected 1"_s), qPrintable(selected.join(u'\n')));
 }
 
 QTEST_MAIN(TestListBox)

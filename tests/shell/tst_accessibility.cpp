@@ -1,3 +1,4 @@
+#include "controls/ListBox.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QStatusBar>
 #include <QTest>
 #include <memory>
@@ -204,7 +204,7 @@ void tst_accessibility::entryButtonNameFollowsItsCaption() {
     auto* page = m_main->window->findChild<QWidget*>(QStringLiteral("pctDataType"));
     QVERIFY(page);
     QTRY_VERIFY(page->isVisible());
-    auto* list = page->findChild<QListWidget*>(QStringLiteral("lstDataType"));
+    auto* list = page->findChild<ListBox*>(QStringLiteral("lstDataType"));
     auto* entry = page->findChild<QAbstractButton*>(QStringLiteral("cmdEntryType"));
     QVERIFY(list && entry);
     QCOMPARE(list->count(), 3);

@@ -198,7 +198,7 @@ private:
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
     }
     void clickLine(ListBox* list, int row) {
-        list->scrollToItem(list->item(row));
+        list->scrollTo(list->lines().index(row));
         MainWindowFixture::clickListLine(list, row);
     }
 

@@ -413,7 +413,7 @@ void PropertyPage::cmdEntryProperty_Click() {
             writeProperty(*property, name, type);
             m_index.insert(property);
             const QString block = property->Procedures();
-            lstMember->addItem(property->DeclarationMember());
+            lstMember->lines().append(property->DeclarationMember(), position);
             // Every line owns a block, an empty one too: the separator goes with the line, not with
             // the text before it.
             m_box->append(m_lines.empty() ? block : CrLf + block);
@@ -443,7 +443,7 @@ void PropertyPage::cmdEntryProperty_Click() {
                 const auto reindex = qScopeGuard([&] { m_index.insert(property); });
                 writeProperty(*property, name, type);
             }
-            lstMember->item(line)->setText(property->DeclarationMember());
+            lstMember->lines().setText(line, property->DeclarationMember());
             // Taking out the block with one of its line breaks and putting the new block back with one
             // leaves the breaks where they were: the block alone is replaced.
             const QString block = property->Procedures();
@@ -469,9 +469,8 @@ void PropertyPage::cmdDelProperty_Click() {
             // The selection goes first: Qt would make the next line current and selected, and taking
             // that selection away again, after the removal, makes the view lay out every line at once.
             const QSignalBlocker blocker(lstMember);
-            lstMember->setCurrentRow(-1);
-            lstMember->clearSelection();
-            delete lstMember->takeItem(index);
+            lstMember->setCurrentRow(-1, QItemSelectionModel::Clear);
+            lstMember->lines().remove(index);
         }
         m_lines.erase(m_lines.begin() + index);
 
@@ -521,7 +520,7 @@ void PropertyPage::cmdClearAll_Click() {
         m_index.clear();
         {
             const QSignalBlocker blocker(lstMember);
-            lstMember->clear();
+            lstMember->lines().clear();
         }
         m_lines.clear();
         cmdMoveProperty[0]->setEnabled(false);
@@ -543,8 +542,8 @@ void PropertyPage::cmdCopy_Click(int index) {
             return;
         }
         QString declarations;
-        for (int line = 0; line < lstMember->count(); ++line)
-            declarations += lstMember->item(line)->text() + CrLf;
+        for (const QString& line : lstMember->lines().texts())
+            declarations += line + CrLf;
         DesktopHooks::setClipboardText(declarations);
     });
 }

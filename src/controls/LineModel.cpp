@@ -1,0 +1,134 @@
+#include "LineModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+LineModel::LineModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int LineModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant LineModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return m_texts.at(index.row());
+    case RecordRole:
+        return record(index.row());
+    default:
+        return {};
+    }
+}
+
+bool LineModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || index.row() >= count())
+        return false;
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        m_texts[index.row()] = value.toString();
+    else if (role == RecordRole)
+        m_records[static_cast<std::size_t>(index.row())] = value.toInt();
+    else
+        return false;
+    emit dataChanged(index, index, {role});
+    return true;
+}
+
+Qt::ItemFlags LineModel::flags(const QModelIndex& index) const {
+    // What a line of Qt's own item list offers, so views, drags and screen readers see no change.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+}
+
+bool LineModel::insertRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || row > this->count() || count < 1)
+        return false;
+    beginInsertRows(QModelIndex(), row, row + count - 1);
+    m_texts.insert(row, count, QString());
+    m_records.insert(m_records.begin() + row, static_cast<std::size_t>(count), -1);
+    endInsertRows();
+    return true;
+}
+
+bool LineModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count < 1 || row + count > this->count())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    m_texts.remove(row, count);
+    m_records.erase(m_records.begin() + row, m_records.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+bool LineModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
+                         const QModelIndex& destinationParent, int destinationChild) {
+    if (sourceParent.isValid() || destinationParent.isValid() || count < 1 || sourceRow < 0 ||
+        sourceRow + count > this->count() || destinationChild < 0 || destinationChild > this->count())
+        return false;
+    // Qt refuses a move onto the lines themselves or just after them.
+    if (!beginMoveRows(QModelIndex(), sourceRow, sourceRow + count - 1, QModelIndex(), destinationChild))
+        return false;
+    // The moved lines and those they pass trade places: one rotation of each array.
+    const auto rotate = [&](auto& lines) {
+        const auto first = lines.begin();
+        if (destinationChild > sourceRow)
+            std::rotate(first + sourceRow, first + sourceRow + count, first + destinationChild);
+        else
+            std::rotate(first + destinationChild, first + sourceRow, first + sourceRow + count);
+    };
+    rotate(m_texts);
+    rotate(m_records);
+    endMoveRows();
+    return true;
+}
+
+std::int32_t LineModel::record(int line) const {
+    return line < 0 || line >= count() ? -1 : m_records[static_cast<std::size_t>(line)];
+}
+
+void LineModel::fill(const QStringList& texts) {
+    beginResetModel();
+    m_texts = texts;
+    m_records.resize(static_cast<std::size_t>(m_texts.size()));
+    std::iota(m_records.begin(), m_records.end(), 0);
+    endResetModel();
+}
+
+void LineModel::append(const QString& text, std::int32_t record) {
+    const int row = count();
+    beginInsertRows(QModelIndex(), row, row);
+    m_texts.append(text);
+    m_records.push_back(record);
+    endInsertRows();
+}
+
+void LineModel::setText(int line, const QString& text) {
+    if (line < 0 || line >= count())
+        return;
+    m_texts[line] = text;
+    const QModelIndex changed = index(line);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void LineModel::remove(int line) {
+    removeRows(line, 1);
+}
+
+void LineModel::clear() {
+    if (m_texts.isEmpty())
+        return;
+    beginResetModel();
+    m_texts.clear();
+    m_records.clear();
+    endResetModel();
+}
+
+void LineModel::numberRecords(std::int32_t records) {
+    for (std::size_t line = 0; line < m_records.size(); ++line)
+        m_records[line] = static_cast<std::int32_t>(line) < records ? static_cast<std::int32_t>(line) : -1;
+    if (!m_records.empty())
+        emit dataChanged(index(0), index(count() - 1), {RecordRole});
+}
