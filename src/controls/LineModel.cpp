@@ -5,6 +5,12 @@
 
 LineModel::LineModel(QObject* parent) : QAbstractListModel(parent) {}
 
+QModelIndex LineModel::index(int row, int column, const QModelIndex& parent) const {
+    // A view asks for every line's index on each layout: no detour through the general checks.
+    return column == 0 && !parent.isValid() && row >= 0 && row < count() ? createIndex(row, 0)
+                                                                         : QModelIndex();
+}
+
 int LineModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : count();
 }
@@ -115,6 +121,22 @@ void LineModel::setText(int line, const QString& text) {
 
 void LineModel::remove(int line) {
     removeRows(line, 1);
+}
+
+void LineModel::moveLine(int from, int to) {
+    if (from < 0 || from >= count() || to < 0 || to >= count() || from == to)
+        return;
+    const auto rotate = [&](auto& lines) {
+        const auto first = lines.begin();
+        if (to > from)
+            std::rotate(first + from, first + from + 1, first + to + 1);
+        else
+            std::rotate(first + to, first + from, first + from + 1);
+    };
+    rotate(m_texts);
+    rotate(m_records);
+    emit dataChanged(index(std::min(from, to)), index(std::max(from, to)),
+                     {Qt::DisplayRole, Qt::EditRole, RecordRole});
 }
 
 void LineModel::clear() {

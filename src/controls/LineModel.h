@@ -17,6 +17,7 @@ public:
 
     explicit LineModel(QObject* parent = nullptr);
 
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -37,6 +38,9 @@ public:
     void append(const QString& text, std::int32_t record = -1);
     void setText(int line, const QString& text);
     void remove(int line);
+    // Moves a line with its record to another place; the lines between shift by one. No row moves:
+    // the lines from one place to the other change their contents, as one change of data.
+    void moveLine(int from, int to);
     void clear();
     // Line k carries record k for k below records, -1 from there on.
     void numberRecords(std::int32_t records);

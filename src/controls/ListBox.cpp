@@ -12,6 +12,19 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), m_lines(new LineModel(thi
     });
 }
 
+void ListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                          const QList<int>& roles) {
+    // Qt's list view lays out every line again after any change of data, 32767 of them. Lines of one
+    // size never move when a text changes; their size is measured on the last line, so a change of
+    // its text still takes the full way.
+    const bool textChanged = roles.isEmpty() || roles.contains(Qt::DisplayRole);
+    if (uniformItemSizes() && (bottomRight.row() < count() - 1 || !textChanged)) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    QListView::dataChanged(topLeft, bottomRight, roles);
+}
+
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
                                                               const QEvent* event) const {
     const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);

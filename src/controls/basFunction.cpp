@@ -2,6 +2,7 @@
 
 #include "ByteLimit.h"
 #include "DesktopHooks.h"
+#include "LineModel.h"
 #include "ListBox.h"
 #include "TabStopDelegate.h"
 #include "common/ErrorReport.h"
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <algorithm>
 #include <limits>
 
 namespace basFunction {
@@ -118,11 +120,27 @@ bool gfn_ListBoxItemMove(QListView* list, std::int16_t index, std::int16_t offse
         {
             // Removing and adding lines is no selection of the user's: the Click stays silent.
             const QSignalBlocker blocker(list);
-            const bool wasCurrent = list->currentIndex().row() == index;
-            // The line itself moves, with whatever it carries besides its text. Qt names the row the
-            // line goes before, which for a move down is the one after the target.
-            if (!lines->moveRow(QModelIndex(), index, QModelIndex(), target > index ? target + 1 : target))
+            const int current = list->currentIndex().row();
+            const bool wasCurrent = current == index;
+            // The line itself moves, with whatever it carries besides its text.
+            if (auto* own = qobject_cast<LineModel*>(lines)) {
+                // In place: the rows stay, so the view need not lay out every line again. The
+                // current line of another place follows its text, as it would with the row.
+                own->moveLine(index, target);
+                const int low = std::min<int>(index, target);
+                const int high = std::max<int>(index, target);
+                if (!wasCurrent && current >= low && current <= high) {
+                    const bool selected = list->selectionModel()->isSelected(list->currentIndex());
+                    list->selectionModel()->setCurrentIndex(own->index(current + (target > index ? -1 : 1)),
+                                                            selected ? QItemSelectionModel::ClearAndSelect
+                                                                     : QItemSelectionModel::NoUpdate);
+                }
+            } else if (!lines->moveRow(QModelIndex(), index, QModelIndex(),
+                                       target > index ? target + 1 : target)) {
+                // Qt names the row the line goes before, which for a move down is the one after
+                // the target.
                 throw VbError::invalidCall();
+            }
             if (wasCurrent) {
                 list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
                 list->selectionModel()->clearSelection();

@@ -1,7 +1,11 @@
 #include "controls/ListBox.h"
 
+#include "controls/basFunction.h"
+
 #include <QAccessible>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +25,9 @@ private slots:
     void gesturesStillSelectOtherLines();
     void codeSetsAnySelection();
     void linesReachAScreenReaderAsQtsOwnList();
+    void changedLinesShowAsAFreshList_data();
+    void changedLinesShowAsAFreshList();
+    void currentLineFollowsItsTextOnAMove();
 
 private:
     void gesture(const QString& name, int row);
@@ -167,6 +174,102 @@ void TestListBox::linesReachAScreenReaderAsQtsOwnList() {
     const QStringList selected = focused(list.get());
     QCOMPARE(selected, focused(&qtList));
     QVERIFY2(selected.at(2).contains(u"selected 1"_s), qPrintable(selected.join(u'\n')));
+}
+
+namespace {
+// A list of many lines of one height, as the pages' lists are.
+std::unique_ptr<ListBox> tallList(const QStringList& lines) {
+    auto view = std::make_unique<ListBox>();
+    view->setUniformItemSizes(true);
+    // No focus, so no line becomes current by itself: the two pictures differ only by the lines.
+    view->setFocusPolicy(Qt::NoFocus);
+    view->resize(160, 120);
+    view->lines().fill(lines);
+    view->show();
+    return view;
+}
+
+QStringList numbered(int count) {
+    QStringList lines;
+    for (int line = 0; line < count; ++line)
+        lines << QStringLiteral("Line %1").arg(line);
+    return lines;
+}
+} // namespace
+
+void TestListBox::changedLinesShowAsAFreshList_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("scrolledTo");
+    QTest::newRow("a shown line's text") << u"text"_s << 2 << 0;
+    QTest::newRow("a shown line's text made long") << u"long text"_s << 3 << 0;
+    QTest::newRow("the last line's text made long") << u"long text"_s << 39 << 39;
+    QTest::newRow("a shown line moved down") << u"move down"_s << 1 << 0;
+    QTest::newRow("a shown line moved up") << u"move up"_s << 4 << 0;
+    QTest::newRow("the last line moved up") << u"move up"_s << 39 << 39;
+    QTest::newRow("a shown line removed") << u"remove"_s << 2 << 0;
+}
+
+// The lines and the scroll range the user sees after a change are those of a list made afresh with
+// the changed lines.
+void TestListBox::changedLinesShowAsAFreshList() {
+    QFETCH(QString, change);
+    QFETCH(int, line);
+    QFETCH(int, scrolledTo);
+    const QStringList before = numbered(40);
+    QStringList lines = before;
+    std::int16_t offset = 0;
+    if (change == u"text"_s) {
+        lines[line] = u"Changed"_s;
+    } else if (change == u"long text"_s) {
+        lines[line] = u"A line far wider than the list itself, to scroll"_s;
+    } else if (change == u"move down"_s || change == u"move up"_s) {
+        offset = change == u"move down"_s ? 1 : -1;
+        lines.move(line, line + offset);
+    } else {
+        lines.removeAt(line);
+    }
+    // Both shown and settled first, so that nothing but the change repaints the changed one.
+    const auto changed = tallList(before);
+    const auto fresh = tallList(lines);
+    QVERIFY(QTest::qWaitForWindowExposed(changed.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
+    changed->scrollTo(changed->lines().index(scrolledTo));
+    fresh->scrollTo(fresh->lines().index(std::min<int>(scrolledTo, static_cast<int>(lines.size()) - 1)));
+    QCoreApplication::processEvents();
+
+    std::int16_t moved = 0;
+    if (offset != 0)
+        QVERIFY(
+            basFunction::gfn_ListBoxItemMove(changed.get(), static_cast<std::int16_t>(line), offset, moved));
+    else if (change == u"remove"_s)
+        changed->lines().remove(line);
+    else
+        changed->lines().setText(line, lines[line]);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(changed->lines().texts(), lines);
+    QCOMPARE(changed->horizontalScrollBar()->maximum(), fresh->horizontalScrollBar()->maximum());
+    QCOMPARE(changed->verticalScrollBar()->maximum(), fresh->verticalScrollBar()->maximum());
+    // What was painted on the screen, not a fresh rendering: a line left unpainted shows here.
+    if (scrolledTo == 0) {
+        const auto onScreen = [](ListBox* view) {
+            return view->screen()->grabWindow(view->winId()).toImage();
+        };
+        QTRY_COMPARE(onScreen(changed.get()), onScreen(fresh.get()));
+    }
+}
+
+// Another line than the moved one stays current with its text, as with Qt's own moves of rows.
+void TestListBox::currentLineFollowsItsTextOnAMove() {
+    list->setListIndex(2);
+    QSignalSpy clicks(list.get(), &ListBox::Click);
+    std::int16_t moved = 0;
+    QVERIFY(basFunction::gfn_ListBoxItemMove(list.get(), 1, 1, moved));
+    QCOMPARE(list->lines().texts(), (QStringList{u"One"_s, u"Three"_s, u"Two"_s}));
+    QCOMPARE(list->ListIndex(), 1);
+    QCOMPARE(list->text(list->ListIndex()), u"Three"_s);
+    QCOMPARE(clicks.count(), 0);
 }
 
 QTEST_MAIN(TestListBox)
