@@ -91,6 +91,32 @@ bool LineModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int cou
     return true;
 }
 
+QModelIndexList LineModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                 Qt::MatchFlags flags) const {
+    // Qt's combo box looks up what was typed among every line when it loses the focus.
+    const bool exactText = (flags.toInt() & 0x0F) == Qt::MatchExactly && !(flags & Qt::MatchRecursive) &&
+                           (role == Qt::DisplayRole || role == Qt::EditRole) &&
+                           value.typeId() == QMetaType::QString && start.isValid() && start.model() == this &&
+                           start.column() == 0;
+    if (!exactText)
+        return QAbstractListModel::match(start, role, value, hits, flags);
+    const QString text = value.toString();
+    QModelIndexList found;
+    // From the start line to the end, then, wrapping, from the top to the start line.
+    const int passes = flags & Qt::MatchWrap ? 2 : 1;
+    int from = start.row();
+    int to = count();
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int line = from; line < to && (hits == -1 || found.size() < hits); ++line) {
+            if (m_texts.at(line) == text)
+                found.append(index(line));
+        }
+        from = 0;
+        to = start.row();
+    }
+    return found;
+}
+
 std::int32_t LineModel::record(int line) const {
     return line < 0 || line >= count() ? -1 : m_records[static_cast<std::size_t>(line)];
 }
