@@ -175,8 +175,20 @@ void LineModel::clear() {
 }
 
 void LineModel::numberRecords(std::int32_t records) {
-    for (std::size_t line = 0; line < m_records.size(); ++line)
-        m_records[line] = static_cast<std::int32_t>(line) < records ? static_cast<std::int32_t>(line) : -1;
-    if (!m_records.empty())
-        emit dataChanged(index(0), index(count() - 1), {RecordRole});
+    // Only the lines whose record changes are announced: after a save they are usually none, and a
+    // view measures every line of an announced range.
+    int first = -1;
+    int last = -1;
+    for (std::size_t line = 0; line < m_records.size(); ++line) {
+        const auto position = static_cast<std::int32_t>(line);
+        const std::int32_t record = position < records ? position : -1;
+        if (m_records[line] == record)
+            continue;
+        m_records[line] = record;
+        if (first < 0)
+            first = position;
+        last = position;
+    }
+    if (first >= 0)
+        emit dataChanged(index(first), index(last), {RecordRole});
 }
