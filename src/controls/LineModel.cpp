@@ -93,13 +93,17 @@ bool LineModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int cou
 
 QModelIndexList LineModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
                                  Qt::MatchFlags flags) const {
-    // Qt's combo box looks up what was typed among every line when it loses the focus.
-    const bool exactText = (flags.toInt() & 0x0F) == Qt::MatchExactly && !(flags & Qt::MatchRecursive) &&
-                           (role == Qt::DisplayRole || role == Qt::EditRole) &&
-                           value.typeId() == QMetaType::QString && start.isValid() && start.model() == this &&
-                           start.column() == 0;
-    if (!exactText)
+    // Qt's combo box looks up what was typed among every line when it loses the focus, as a fixed
+    // string; an exact match is the same with letter case significant.
+    const int type = flags.toInt() & 0x0F;
+    const bool byText = (type == Qt::MatchExactly || type == Qt::MatchFixedString) &&
+                        !(flags & Qt::MatchRecursive) && (role == Qt::DisplayRole || role == Qt::EditRole) &&
+                        value.typeId() == QMetaType::QString && start.isValid() && start.model() == this &&
+                        start.column() == 0;
+    if (!byText)
         return QAbstractListModel::match(start, role, value, hits, flags);
+    const Qt::CaseSensitivity letterCase =
+        type == Qt::MatchExactly || flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const QString text = value.toString();
     QModelIndexList found;
     // From the start line to the end, then, wrapping, from the top to the start line.
@@ -108,7 +112,7 @@ QModelIndexList LineModel::match(const QModelIndex& start, int role, const QVari
     int to = count();
     for (int pass = 0; pass < passes; ++pass) {
         for (int line = from; line < to && (hits == -1 || found.size() < hits); ++line) {
-            if (m_texts.at(line) == text)
+            if (m_texts.at(line).compare(text, letterCase) == 0)
                 found.append(index(line));
         }
         from = 0;

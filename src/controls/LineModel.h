@@ -26,8 +26,8 @@ public:
     bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool moveRows(const QModelIndex& sourceParent, int sourceRow, int count,
                   const QModelIndex& destinationParent, int destinationChild) override;
-    // An exact search for a text compares the texts themselves, as the general search does through
-    // one QVariant per line.
+    // An exact or fixed-string search for a text compares the texts themselves, as the general
+    // search does through one QVariant per line.
     QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits = 1,
                           Qt::MatchFlags flags = Qt::MatchFlags(Qt::MatchStartsWith |
                                                                 Qt::MatchWrap)) const override;

@@ -44,6 +44,11 @@ void TestLineModel::matchAsQtsGeneralSearch_data() {
     QTest::newRow("two hits wanted, wrapping") << u"String"_s << 4 << 2 << wrap;
     QTest::newRow("nothing typed") << QString() << 0 << 1 << exact;
     QTest::newRow("exact ignores the letter-case flag") << u"long"_s << 0 << 1 << int(Qt::MatchExactly);
+    const int fixed = Qt::MatchFixedString | Qt::MatchCaseSensitive;
+    QTest::newRow("fixed string, letter case significant") << u"Long"_s << 0 << 1 << fixed;
+    QTest::newRow("fixed string in other letter case") << u"long"_s << 0 << 1 << fixed;
+    QTest::newRow("fixed string, letter case ignored")
+        << u"string"_s << 1 << -1 << int(Qt::MatchFixedString | Qt::MatchWrap);
     QTest::newRow("starts with, through Qt's own search") << u"Str"_s << 0 << -1 << int(Qt::MatchStartsWith);
     QTest::newRow("contains, through Qt's own search") << u"ong"_s << 0 << -1 << int(Qt::MatchContains);
 }
