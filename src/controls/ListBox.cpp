@@ -70,7 +70,5 @@ void ListBox::setListIndex(int index) {
             selectionModel()->setCurrentIndex(m_lines->index(index), QItemSelectionModel::ClearAndSelect);
         }
     }
-    // The view does not repaint for changes made while its signals were blocked.
-    viewport()->update();
     emit Click();
 }

@@ -135,18 +135,19 @@ bool gfn_ListBoxItemMove(QListView* list, std::int16_t index, std::int16_t offse
                                                             selected ? QItemSelectionModel::ClearAndSelect
                                                                      : QItemSelectionModel::NoUpdate);
                 }
-            } else if (!lines->moveRow(QModelIndex(), index, QModelIndex(),
-                                       target > index ? target + 1 : target)) {
+            } else {
                 // Qt names the row the line goes before, which for a move down is the one after
                 // the target.
-                throw VbError::invalidCall();
+                if (!lines->moveRow(QModelIndex(), index, QModelIndex(),
+                                    target > index ? target + 1 : target))
+                    throw VbError::invalidCall();
+                list->viewport()->update();
             }
             if (wasCurrent) {
                 list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
                 list->selectionModel()->clearSelection();
             }
         }
-        list->viewport()->update();
         newIndex = static_cast<std::int16_t>(target);
         return true;
     });

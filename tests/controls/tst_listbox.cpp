@@ -208,6 +208,8 @@ void TestListBox::changedLinesShowAsAFreshList_data() {
     QTest::newRow("a shown line moved up") << u"move up"_s << 4 << 0;
     QTest::newRow("the last line moved up") << u"move up"_s << 39 << 39;
     QTest::newRow("a shown line removed") << u"remove"_s << 2 << 0;
+    QTest::newRow("a shown line selected by code") << u"select"_s << 3 << 0;
+    QTest::newRow("the selection emptied by code") << u"select none"_s << 3 << 0;
 }
 
 // The lines and the scroll range the user sees after a change are those of a list made afresh with
@@ -226,12 +228,18 @@ void TestListBox::changedLinesShowAsAFreshList() {
     } else if (change == u"move down"_s || change == u"move up"_s) {
         offset = change == u"move down"_s ? 1 : -1;
         lines.move(line, line + offset);
-    } else {
+    } else if (change == u"remove"_s) {
         lines.removeAt(line);
     }
     // Both shown and settled first, so that nothing but the change repaints the changed one.
     const auto changed = tallList(before);
     const auto fresh = tallList(lines);
+    if (change == u"select"_s) {
+        fresh->setListIndex(line);
+    } else if (change == u"select none"_s) {
+        changed->setListIndex(line);
+        fresh->setListIndex(-1);
+    }
     QVERIFY(QTest::qWaitForWindowExposed(changed.get()));
     QVERIFY(QTest::qWaitForWindowExposed(fresh.get()));
     changed->scrollTo(changed->lines().index(scrolledTo));
@@ -244,6 +252,10 @@ void TestListBox::changedLinesShowAsAFreshList() {
             basFunction::gfn_ListBoxItemMove(changed.get(), static_cast<std::int16_t>(line), offset, moved));
     else if (change == u"remove"_s)
         changed->lines().remove(line);
+    else if (change == u"select"_s)
+        changed->setListIndex(line);
+    else if (change == u"select none"_s)
+        changed->setListIndex(-1);
     else
         changed->lines().setText(line, lines[line]);
     QCoreApplication::processEvents();
