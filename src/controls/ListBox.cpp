@@ -14,12 +14,12 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), m_lines(new LineModel(thi
 
 void ListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                           const QList<int>& roles) {
-    // Qt's list view lays out every line again after any change of data, 32767 of them. Lines of one
-    // size never move when a text changes; their size is measured on the last line, so a change of
-    // its text still takes the full way.
     // A line's record is never shown.
     if (roles == QList<int>{LineModel::RecordRole})
         return;
+    // Qt's list view lays out every line again after any change of data, 32767 of them. Lines of one
+    // size never move when a text changes; their size is measured on the last line, so a change of
+    // its text still takes the full way.
     const bool textChanged = roles.isEmpty() || roles.contains(Qt::DisplayRole);
     if (uniformItemSizes() && (bottomRight.row() < count() - 1 || !textChanged)) {
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
