@@ -191,13 +191,12 @@ public:
     }
 
     void showLine(int line) const {
-        page->lstMember->scrollToItem(page->lstMember->item(line));
+        page->lstMember->scrollTo(page->lstMember->lines().index(line));
         processEvents();
     }
     void clickLine(int line) const {
-        QListWidgetItem* item = page->lstMember->item(line);
         QTest::mouseClick(page->lstMember->viewport(), Qt::LeftButton, {},
-                          page->lstMember->visualItemRect(item).center());
+                          page->lstMember->lineRect(line).center());
         processEvents();
     }
     int lines() const { return page->lstMember->count(); }

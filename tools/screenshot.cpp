@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -113,10 +112,9 @@ int main(int argc, char* argv[]) {
         if (ok && tabs) {
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
             // A type selected, as a click on its line shows it in the editor.
-            QListWidget* list = window->pctDataType->lstDataType;
+            ListBox* list = window->pctDataType->lstDataType;
             if (list->count() > 1)
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualItemRect(list->item(1)).center());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->lineRect(1).center());
             ok = shoot(*window, second);
         }
         written = ok && tabs;

@@ -1,20 +1,21 @@
 #include "ComboList.h"
 
+#include "LineModel.h"
+
 #include <QComboBox>
 #include <QSignalBlocker>
-#include <QStringListModel>
 
 namespace ComboList {
 
 void fill(QComboBox* combo, const QStringList& texts) {
     const QSignalBlocker blocker(combo);
     const QString text = combo->currentText();
-    auto* model = qobject_cast<QStringListModel*>(combo->model());
+    auto* model = qobject_cast<LineModel*>(combo->model());
     if (!model) {
-        model = new QStringListModel(combo);
+        model = new LineModel(combo);
         combo->setModel(model);
     }
-    model->setStringList(texts);
+    model->fill(texts);
     combo->setCurrentIndex(-1);
     if (combo->isEditable())
         combo->setEditText(text);

@@ -4,9 +4,9 @@
 
 class QComboBox;
 
-// The list of a combo box filled in one call: the texts go into a string-list model at once, with
-// no item object made per line (a full catalog is 32767 of them). Raises no events; the combo is
-// left with no current line and its edit text as it was.
+// The list of a combo box filled in one call: the texts, line k carrying record k, go into a
+// LineModel at once, with no item object made per line (a full catalog is 32767 of them). Raises no
+// events; the combo is left with no current line and its edit text as it was.
 namespace ComboList {
 
 void fill(QComboBox* combo, const QStringList& texts);

@@ -2,6 +2,7 @@
 
 #include "ByteLimit.h"
 #include "DesktopHooks.h"
+#include "LineModel.h"
 #include "ListBox.h"
 #include "TabStopDelegate.h"
 #include "common/ErrorReport.h"
@@ -11,10 +12,11 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextEdit>
+#include <algorithm>
 #include <limits>
 
 namespace basFunction {
@@ -85,7 +87,7 @@ std::int32_t dialogBaseUnit() {
 void gsb_SetTabStops(QWidget* control, std::int32_t n) {
     guarded(QStringLiteral("gsb_SetTabStops"), [&] {
         const bool textBox = qobject_cast<QPlainTextEdit*>(control) || qobject_cast<QTextEdit*>(control);
-        auto* list = qobject_cast<QListWidget*>(control);
+        auto* list = qobject_cast<QListView*>(control);
         if (!textBox && !list)
             return;
         const std::int32_t units = tabStopUnits(n, dialogBaseUnit());
@@ -106,26 +108,46 @@ void gsb_SetTabStops(QWidget* control, std::int32_t n) {
     });
 }
 
-bool gfn_ListBoxItemMove(QListWidget* list, std::int16_t index, std::int16_t offset, std::int16_t& newIndex) {
+bool gfn_ListBoxItemMove(QListView* list, std::int16_t index, std::int16_t offset, std::int16_t& newIndex) {
     return guarded(QStringLiteral("gfn_ListBoxItemMove"), false, [&] {
+        QAbstractItemModel* lines = list->model();
+        const int count = lines ? lines->rowCount() : 0;
         const int target = index + offset;
-        if (target < 0 || target > list->count() - 1)
+        if (target < 0 || target > count - 1)
             return false;
-        if (index < 0 || index >= list->count())
+        if (index < 0 || index >= count)
             throw VbError::invalidCall();
         {
             // Removing and adding lines is no selection of the user's: the Click stays silent.
             const QSignalBlocker blocker(list);
-            QListWidgetItem* moving = list->item(index);
-            const bool wasCurrent = list->currentItem() == moving;
+            const int current = list->currentIndex().row();
+            const bool wasCurrent = current == index;
             // The line itself moves, with whatever it carries besides its text.
-            list->insertItem(target, list->takeItem(index));
+            if (auto* own = qobject_cast<LineModel*>(lines)) {
+                // In place: the rows stay, so the view need not lay out every line again. The
+                // current line of another place follows its text, as it would with the row.
+                own->moveLine(index, target);
+                const int low = std::min<int>(index, target);
+                const int high = std::max<int>(index, target);
+                if (!wasCurrent && current >= low && current <= high) {
+                    const bool selected = list->selectionModel()->isSelected(list->currentIndex());
+                    list->selectionModel()->setCurrentIndex(own->index(current + (target > index ? -1 : 1)),
+                                                            selected ? QItemSelectionModel::ClearAndSelect
+                                                                     : QItemSelectionModel::NoUpdate);
+                }
+            } else {
+                // Qt names the row the line goes before, which for a move down is the one after
+                // the target.
+                if (!lines->moveRow(QModelIndex(), index, QModelIndex(),
+                                    target > index ? target + 1 : target))
+                    throw VbError::invalidCall();
+                list->viewport()->update();
+            }
             if (wasCurrent) {
-                list->setCurrentRow(-1);
-                list->clearSelection();
+                list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+                list->selectionModel()->clearSelection();
             }
         }
-        list->viewport()->update();
         newIndex = static_cast<std::int16_t>(target);
         return true;
     });
@@ -133,16 +155,21 @@ bool gfn_ListBoxItemMove(QListWidget* list, std::int16_t index, std::int16_t off
 
 bool gfn_blnSelectList(QWidget* control, const QString& text, std::int32_t start) {
     return guarded(QStringLiteral("gfn_blnSelectList"), false, [&] {
-        if (auto* list = qobject_cast<QListWidget*>(control)) {
-            const int found =
-                findExact(list->count(), text, start, [&](int line) { return list->item(line)->text(); });
-            if (auto* listBox = qobject_cast<ListBox*>(list)) {
-                listBox->setListIndex(found);
-            } else if (found < 0) {
-                list->setCurrentRow(-1);
-                list->clearSelection();
+        if (auto* listBox = qobject_cast<ListBox*>(control)) {
+            listBox->setListIndex(findExact(listBox->count(), text, start,
+                                            [&](int line) -> const QString& { return listBox->text(line); }));
+            return true;
+        }
+        if (auto* list = qobject_cast<QListView*>(control)) {
+            QAbstractItemModel* lines = list->model();
+            const int found = findExact(lines ? lines->rowCount() : 0, text, start,
+                                        [&](int line) { return lines->index(line, 0).data().toString(); });
+            if (found < 0) {
+                list->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+                list->selectionModel()->clearSelection();
             } else {
-                list->setCurrentRow(found, QItemSelectionModel::ClearAndSelect);
+                list->selectionModel()->setCurrentIndex(lines->index(found, 0),
+                                                        QItemSelectionModel::ClearAndSelect);
             }
             return true;
         }

@@ -4,12 +4,12 @@
 #include <QWidget>
 #include <cstdint>
 
-class QListWidget;
+class QListView;
 class VbError;
 
 // Helpers on the controls of both pages. Each acts on the control kinds named and leaves others
 // alone: a text box is a QLineEdit, QPlainTextEdit or QTextEdit, a combo box a QComboBox, a list
-// box a QListWidget.
+// box a QListView (the pages' ListBox, or Qt's QListWidget).
 namespace basFunction {
 
 // Selects the whole text of a text box or editable combo box, caret at the end.
@@ -25,7 +25,7 @@ void gsb_SetTabStops(QWidget* control, std::int32_t n);
 
 // Moves the line at index by offset; false (list unchanged) when the target is outside the list.
 // Only the text moves, no selection follows it and the list's selection signals stay silent.
-bool gfn_ListBoxItemMove(QListWidget* list, std::int16_t index, std::int16_t offset, std::int16_t& newIndex);
+bool gfn_ListBoxItemMove(QListView* list, std::int16_t index, std::int16_t offset, std::int16_t& newIndex);
 
 // Selects the first line equal to the text, letter case ignored, searching from the line after start
 // and wrapping; -1 searches from the top. No match leaves no line selected. A ListBox runs its Click.

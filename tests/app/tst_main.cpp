@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QLockFile>
 #include <QMap>
 #include <QProcess>
@@ -292,9 +291,9 @@ struct PageState {
 
 PageState pageState(const frmMain& window) {
     PageState state;
-    const QListWidget* list = window.pctDataType->lstDataType;
+    const ListBox* list = window.pctDataType->lstDataType;
     for (int i = 0; i < list->count(); ++i)
-        state.lines << list->item(i)->text();
+        state.lines << list->text(i);
     state.parameter = window.pctDataType->txtParameter->text();
     return state;
 }

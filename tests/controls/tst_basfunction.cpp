@@ -76,11 +76,8 @@ QString repeated(const QString& piece, int times) {
     return piece.repeated(times);
 }
 
-QStringList linesOf(const QListWidget& list) {
-    QStringList lines;
-    for (int row = 0; row < list.count(); ++row)
-        lines << list.item(row)->text();
-    return lines;
+QStringList linesOf(const ListBox& list) {
+    return list.lines().texts();
 }
 } // namespace
 
@@ -367,7 +364,7 @@ void tst_basfunction::tabStopsOnTextBoxAndList() {
     QVERIFY(qAbs(procedure.cursorRect(afterTab).left() - start - expected) <= 1.0);
 
     ListBox list;
-    list.addItem(u"a\tb"_s);
+    list.lines().fill({u"a\tb"_s});
     basFunction::gsb_SetTabStops(&list, 8);
     auto* delegate = qobject_cast<TabStopDelegate*>(list.itemDelegate());
     QVERIFY(delegate);
@@ -435,8 +432,11 @@ void tst_basfunction::listBoxItemMove() {
     QFETCH(int, newIndex);
     QFETCH(QString, errorPlace);
     ListBox list;
+    QStringList texts;
     for (int line = 0; line < count; ++line)
-        list.addItem(QString::number(line));
+        texts << QString::number(line);
+    // Line k carries record k: the record travels with its text.
+    list.lines().fill(texts);
     if (index >= 0)
         list.setListIndex(index);
     QSignalSpy clicks(&list, &ListBox::Click);
@@ -447,6 +447,8 @@ void tst_basfunction::listBoxItemMove() {
 
     QCOMPARE(moved, result);
     QCOMPARE(linesOf(list), lines);
+    for (int line = 0; line < list.count(); ++line)
+        QCOMPARE(list.lines().record(line), lines.at(line).toInt());
     QCOMPARE(int(given), newIndex);
     // Moving selects nothing and raises no Click: the caller selects the line it gives back.
     QCOMPARE(clicks.count(), 0);
@@ -482,7 +484,7 @@ void tst_basfunction::selectList() {
     QFETCH(int, start);
     QFETCH(int, selected);
     ListBox list;
-    list.addItems(lines);
+    list.lines().fill(lines);
     list.setListIndex(lines.isEmpty() ? -1 : 1);
     QSignalSpy clicks(&list, &ListBox::Click);
 

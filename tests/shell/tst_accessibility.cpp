@@ -1,4 +1,5 @@
 #include "controls/AccessibleControls.h"
+#include "controls/ListBox.h"
 #include "shell/frmAbout.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -216,7 +216,7 @@ void tst_accessibility::entryButtonNameFollowsItsCaption() {
     auto* page = m_main->window->findChild<QWidget*>(QStringLiteral("pctDataType"));
     QVERIFY(page);
     QTRY_VERIFY(page->isVisible());
-    auto* list = page->findChild<QListWidget*>(QStringLiteral("lstDataType"));
+    auto* list = page->findChild<ListBox*>(QStringLiteral("lstDataType"));
     auto* entry = page->findChild<QAbstractButton*>(QStringLiteral("cmdEntryType"));
     QVERIFY(list && entry);
     QCOMPARE(list->count(), 3);

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStyle>

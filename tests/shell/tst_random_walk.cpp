@@ -364,7 +364,7 @@ private:
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
     }
     void clickLine(ListBox* list, int row) {
-        list->scrollToItem(list->item(row));
+        list->scrollTo(list->lines().index(row));
         MainWindowFixture::clickListLine(list, row);
     }
 
@@ -570,20 +570,20 @@ QString Walk::dragAcrossLines(ListBox* list, bool propertyList) {
     showPage(propertyList ? 0 : 1);
     const int from = pick(count);
     const int to = pick(count + 1); // count: below the last line
-    list->scrollToItem(list->item(0));
+    list->scrollToTop();
     QWidget* viewport = list->viewport();
-    const auto centre = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
+    const auto centre = [&](int row) { return list->lineRect(row).center(); };
     if (!viewport->rect().contains(centre(from)) || (to < count && !viewport->rect().contains(centre(to))))
         return u"drag across lines: not all in view"_s;
     const QPoint end = to < count ? centre(to) : QPoint(centre(0).x(), viewport->height() - 3);
-    if (to == count && list->itemAt(end))
+    if (to == count && list->indexAt(end).isValid())
         return u"drag across lines: no room below the last line"_s;
     Gestures::drag(viewport, centre(from), viewport, end, 24);
 
     // The line shown selected is the one the editor shows and × acts on.
     const int selected = list->ListIndex();
-    const QList<QListWidgetItem*> shown = list->selectedItems();
-    if (shown.size() != 1 || list->row(shown.constFirst()) != selected)
+    const QModelIndexList shown = list->selectionModel()->selectedIndexes();
+    if (shown.size() != 1 || shown.constFirst().row() != selected)
         failure = u"after a drag the list index %1 is not the line shown selected"_s.arg(selected);
     else if (to < count && selected != to)
         failure = u"a drag from line %1 to %2 left line %3 selected"_s.arg(from).arg(to).arg(selected);
@@ -908,8 +908,8 @@ QString Walk::mismatch() {
         return u"copy buttons enabled %1, expected %2"_s.arg(property->cmdCopy[0]->isEnabled())
             .arg(model.copyEnabled);
     if (const int selected = property->lstMember->ListIndex(); selected >= 0) {
-        if (property->lstMember->selectedItems().size() != 1 ||
-            property->lstMember->row(property->lstMember->selectedItems().constFirst()) != selected)
+        if (property->lstMember->selectionModel()->selectedIndexes().size() != 1 ||
+            property->lstMember->selectionModel()->selectedIndexes().constFirst().row() != selected)
             return u"member list index %1 is not the line shown selected"_s.arg(selected);
         if (selected < static_cast<int>(model.properties.size()) &&
             property->txtPropertyName->text() != model.properties[static_cast<std::size_t>(selected)].name)

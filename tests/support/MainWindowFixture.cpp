@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QListWidget>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
@@ -84,14 +83,10 @@ void MainWindowFixture::typeText(QWidget* widget, const QString& text) {
     }
 }
 
-void MainWindowFixture::clickListLine(QListWidget* list, int row) {
-    QListWidgetItem* item = list->item(row);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+void MainWindowFixture::clickListLine(ListBox* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->lineRect(row).center());
 }
 
-QStringList MainWindowFixture::listLines(const QListWidget* list) {
-    QStringList result;
-    for (int row = 0; row < list->count(); ++row)
-        result << list->item(row)->text();
-    return result;
+QStringList MainWindowFixture::listLines(const ListBox* list) {
+    return list->lines().texts();
 }

@@ -4,6 +4,8 @@
 #include "data/clsConsoleData.h"
 #include "shell/frmMain.h"
 
+#include "controls/ListBox.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 
-class QListWidget;
 class QStatusBar;
 class QTabBar;
 class QWidget;
@@ -44,8 +45,8 @@ public:
     // Replaces the whole text by typing into the widget, or with none into whichever widget has the
     // focus at each key.
     static void typeText(QWidget* widget, const QString& text);
-    static void clickListLine(QListWidget* list, int row);
-    static QStringList listLines(const QListWidget* list);
+    static void clickListLine(ListBox* list, int row);
+    static QStringList listLines(const ListBox* list);
 
     QTemporaryDir dir;
     clsVersion version;

@@ -168,29 +168,18 @@ QStringList typeNames(clsDataTypes& types) {
 
 // --- the lines and their records ---
 
-namespace {
-// The position in the catalog of the record a line was made from; -1 for none.
-constexpr int RecordRole = Qt::UserRole;
-} // namespace
-
 void DataTypePage::addLine(const QString& text, std::int32_t position) {
-    auto* line = new QListWidgetItem(text);
-    line->setData(RecordRole, position);
-    lstDataType->addItem(line);
+    lstDataType->lines().append(text, position);
 }
 
 void DataTypePage::numberLines() {
     // After a load the records stand in the order of the lines that were written or listed.
-    const int records = catalog().DataTypeCount();
-    for (int line = 0; line < lstDataType->count(); ++line)
-        lstDataType->item(line)->setData(RecordRole, line < records ? line : -1);
+    lstDataType->lines().numberRecords(catalog().DataTypeCount());
 }
 
 std::int32_t DataTypePage::positionOf(int line) const {
-    const QListWidgetItem* item = lstDataType->item(line);
-    bool ok = false;
-    const int position = item ? item->data(RecordRole).toInt(&ok) : -1;
-    return ok && position < catalog().DataTypeCount() ? position : -1;
+    const std::int32_t position = lstDataType->lines().record(line);
+    return position < catalog().DataTypeCount() ? position : -1;
 }
 
 std::shared_ptr<clsDataType> DataTypePage::recordOf(int line) const {
@@ -318,7 +307,7 @@ void DataTypePage::cmdDelType_Click() {
         {
             // Removing the line moves Qt's current row; the clear below runs the one Click.
             const QSignalBlocker blocker(lstDataType);
-            delete lstDataType->takeItem(index);
+            lstDataType->lines().remove(index);
         }
         cmdClearType_Click();
     });
@@ -423,7 +412,7 @@ bool DataTypePage::mfn_blnSaveDataFile() {
             // drops the new content.
             const std::int32_t position = positionOf(line);
             written = position >= 0 ? types.WriteDataType(position, section)
-                                    : types.WriteDataType(lstDataType->item(line)->text(), section);
+                                    : types.WriteDataType(lstDataType->text(line), section);
         }
         // After a refused write the commit drops the new content instead of writing it.
         const bool committed = types.commitDataFile();
@@ -457,16 +446,12 @@ bool DataTypePage::restore(std::optional<bool> startupLoad) {
             // The list is hidden while it is rebuilt and shown again on every way out.
             lstDataType->hide();
             const auto showAgain = qScopeGuard([this] { lstDataType->show(); });
-            {
-                const QSignalBlocker blocker(lstDataType);
-                lstDataType->clear();
-            }
+            const QSignalBlocker blocker(lstDataType);
+            lstDataType->lines().clear();
             loaded = startupLoad ? *startupLoad : catalog().LoadDataType();
-            if (loaded) {
-                const QSignalBlocker blocker(lstDataType);
-                lstDataType->addItems(typeNames(catalog()));
-                numberLines();
-            }
+            // Line k shows record k: the names and their positions go in at once.
+            if (loaded)
+                lstDataType->lines().fill(typeNames(catalog()));
         }
         cmdClearType_Click();
         txtParameter->setText(catalog().Parameter());

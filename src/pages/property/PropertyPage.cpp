@@ -446,7 +446,7 @@ void PropertyPage::cmdEntryProperty_Click() {
             writeProperty(*property, name, type);
             m_index.insert(property);
             const QString block = property->Procedures();
-            lstMember->addItem(property->DeclarationMember());
+            lstMember->lines().append(property->DeclarationMember(), position);
             // Every line owns a block, an empty one too: the separator goes with the line, not with
             // the text before it.
             m_box->append(m_lines.empty() ? block : CrLf + block);
@@ -477,7 +477,7 @@ void PropertyPage::cmdEntryProperty_Click() {
                 const auto reindex = qScopeGuard([&] { m_index.insert(property); });
                 writeProperty(*property, name, type);
             }
-            lstMember->item(line)->setText(property->DeclarationMember());
+            lstMember->lines().setText(line, property->DeclarationMember());
             // Taking out the block with one of its line breaks and putting the new block back with one
             // leaves the breaks where they were: the block alone is replaced.
             const QString block = property->Procedures();
@@ -500,6 +500,7 @@ int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions
     return guarded(QStringLiteral("addImported"), 0, [&] {
         clsProperties& properties = m_data.Properties();
         QStringList declarations;
+        std::vector<std::int32_t> positions;
         QString blocks;
         int added = 0;
         const Buttons before = buttons();
@@ -508,7 +509,7 @@ int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions
             // The views take the batch in one step each, and the message line says what was added,
             // whatever stopped the batch.
             const auto show = qScopeGuard([&] {
-                lstMember->addItems(declarations);
+                lstMember->lines().insert(lstMember->count(), declarations, positions);
                 m_box->append(blocks);
                 if (added == 0)
                     return;
@@ -544,6 +545,7 @@ int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions
                 m_index.insert(property);
                 const QString block = property->Procedures();
                 declarations << property->DeclarationMember();
+                positions.push_back(position);
                 if (!m_lines.empty())
                     blocks += CrLf;
                 blocks += block;
@@ -567,9 +569,8 @@ void PropertyPage::cmdDelProperty_Click() {
             // The selection goes first: Qt would make the next line current and selected, and taking
             // that selection away again, after the removal, makes the view lay out every line at once.
             const QSignalBlocker blocker(lstMember);
-            lstMember->setCurrentRow(-1);
-            lstMember->clearSelection();
-            delete lstMember->takeItem(index);
+            lstMember->setCurrentRow(-1, QItemSelectionModel::Clear);
+            lstMember->lines().remove(index);
         }
         m_lines.erase(m_lines.begin() + index);
 
@@ -625,7 +626,7 @@ void PropertyPage::cmdClearAll_Click() {
         m_index.clear();
         {
             const QSignalBlocker blocker(lstMember);
-            lstMember->clear();
+            lstMember->lines().clear();
         }
         m_lines.clear();
         cmdMoveProperty[0]->setEnabled(false);
@@ -649,8 +650,8 @@ void PropertyPage::cmdCopy_Click(int index) {
             return;
         }
         QString declarations;
-        for (int line = 0; line < lstMember->count(); ++line)
-            declarations += lstMember->item(line)->text() + CrLf;
+        for (const QString& line : lstMember->lines().texts())
+            declarations += line + CrLf;
         DesktopHooks::setClipboardText(declarations);
     });
 }
@@ -755,7 +756,7 @@ void PropertyPage::insertLine(int index, DisplayLine line) {
     }
     {
         const QSignalBlocker blocker(lstMember);
-        lstMember->insertItem(index, line.property->DeclarationMember());
+        lstMember->lines().insert(index, {line.property->DeclarationMember()}, {line.position});
     }
     m_index.insert(line.property);
     m_lines.insert(m_lines.begin() + index, std::move(line));
@@ -766,9 +767,8 @@ void PropertyPage::removeLine(int index) {
     const ProcedureBox::Point at = blockStart(index);
     {
         const QSignalBlocker blocker(lstMember);
-        lstMember->setCurrentRow(-1);
-        lstMember->clearSelection();
-        delete lstMember->takeItem(index);
+        lstMember->setCurrentRow(-1, QItemSelectionModel::Clear);
+        lstMember->lines().remove(index);
     }
     m_lines.erase(m_lines.begin() + index);
     m_index.erase(*line.property);
@@ -785,7 +785,7 @@ void PropertyPage::rewriteLine(int index, const clsProperty& fields) {
     // Into the stored definition: the list's entry stays the one it is.
     *line.property = fields;
     m_index.insert(line.property);
-    lstMember->item(index)->setText(line.property->DeclarationMember());
+    lstMember->lines().setText(index, line.property->DeclarationMember());
     const QString block = line.property->Procedures();
     m_box->replace(at, line.blockLength, block);
     line.blockLength = block.size();

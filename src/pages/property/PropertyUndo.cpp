@@ -195,7 +195,12 @@ public:
             m_page.m_box->replace({0, 0}, 0, m_page.m_lines.empty() ? m_box : m_box + CrLf);
             {
                 const QSignalBlocker blocker(m_page.lstMember);
-                m_page.lstMember->insertItems(0, m_texts);
+                m_page.lstMember->lines().shiftRecords(0, shift);
+                std::vector<std::int32_t> positions;
+                positions.reserve(m_lines.size());
+                for (const DisplayLine& line : m_lines)
+                    positions.push_back(line.position);
+                m_page.lstMember->lines().insert(0, m_texts, positions);
             }
             m_page.m_lines.insert(m_page.m_lines.begin(), m_lines.begin(), m_lines.end());
             for (const DisplayLine& line : m_lines)

@@ -26,8 +26,8 @@ QByteArray threeTypes() {
                              "[2]\r\nType=C\r\nPrefix=c\r\nIsObject=0\r\n");
 }
 
-QPoint lineCentre(QListWidget* list, int row) {
-    return list->visualItemRect(list->item(row)).center();
+QPoint lineCentre(ListBox* list, int row) {
+    return list->lineRect(row).center();
 }
 
 QString focusedName() {
@@ -54,12 +54,12 @@ void TestDataTypeGestures::dragAcrossLines() {
     QWidget* viewport = f.list()->viewport();
     const QPoint end =
         to >= 0 ? lineCentre(f.list(), to) : QPoint(lineCentre(f.list(), 0).x(), viewport->height() - 4);
-    QVERIFY(to >= 0 || !f.list()->itemAt(end));
+    QVERIFY(to >= 0 || !f.list()->indexAt(end).isValid());
 
     Gestures::drag(viewport, lineCentre(f.list(), from), viewport, end, 24);
 
-    QCOMPARE(f.list()->selectedItems().size(), 1);
-    QCOMPARE(f.list()->row(f.list()->selectedItems().constFirst()), selected);
+    QCOMPARE(f.list()->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(f.list()->selectionModel()->selectedIndexes().constFirst().row(), selected);
     QCOMPARE(f.list()->ListIndex(), selected);
     QCOMPARE(f.edit(u"txtDataTypeName"_qs)->text(), Types[selected]);
     QCOMPARE(f.edit(u"txtPrefix"_qs)->text(), Types[selected].toLower());
@@ -116,7 +116,7 @@ void TestDataTypeGestures::tabIntoListWithoutSelection() {
     QTest::keyClick(restore, Qt::Key_Tab);
     QCOMPARE(focusedName(), u"lstDataType"_qs);
     QCOMPARE(f.list()->ListIndex(), -1);
-    QVERIFY(f.list()->selectedItems().isEmpty());
+    QVERIFY(f.list()->selectionModel()->selectedIndexes().isEmpty());
     QVERIFY(!f.button(u"cmdDelType"_qs)->isEnabled());
     QCOMPARE(f.edit(u"txtDataTypeName"_qs)->text(), QString());
 

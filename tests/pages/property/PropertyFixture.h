@@ -109,7 +109,7 @@ public:
     }
 
     void clickLine(int row) const {
-        list()->scrollToItem(list()->item(row));
+        list()->scrollTo(list()->lines().index(row));
         clickListLine(list(), row);
     }
 

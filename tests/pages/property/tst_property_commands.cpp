@@ -184,7 +184,7 @@ void TestPropertyCommands::updateWithoutSelectedLineChangesNothing() {
     // No gesture of the user's empties the list's selection any more; taken away by code, it leaves
     // the editor as it is.
     QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      f.list()->visualItemRect(f.list()->item(0)).center());
+                      f.list()->lineRect(0).center());
     QCOMPARE(f.list()->ListIndex(), 0);
     f.list()->setListIndex(-1);
     QCOMPARE(f.list()->ListIndex(), -1);

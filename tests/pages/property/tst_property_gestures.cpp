@@ -35,8 +35,8 @@ void enterThree(const PropertyFixture& f) {
     f.enter(u"Count"_qs, u"Long"_qs);
 }
 
-QPoint lineCentre(QListWidget* list, int row) {
-    return list->visualItemRect(list->item(row)).center();
+QPoint lineCentre(ListBox* list, int row) {
+    return list->lineRect(row).center();
 }
 } // namespace
 
@@ -60,13 +60,13 @@ void TestPropertyGestures::dragAcrossLines() {
     QWidget* viewport = f.list()->viewport();
     const QPoint end =
         to >= 0 ? lineCentre(f.list(), to) : QPoint(lineCentre(f.list(), 0).x(), viewport->height() - 4);
-    QVERIFY(to >= 0 || !f.list()->itemAt(end));
+    QVERIFY(to >= 0 || !f.list()->indexAt(end).isValid());
 
     Gestures::drag(viewport, lineCentre(f.list(), from), viewport, end, 24);
 
     // The line shown selected is the line the editor shows and the buttons act on.
-    QCOMPARE(f.list()->selectedItems().size(), 1);
-    QCOMPARE(f.list()->row(f.list()->selectedItems().constFirst()), selected);
+    QCOMPARE(f.list()->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(f.list()->selectionModel()->selectedIndexes().constFirst().row(), selected);
     QCOMPARE(f.list()->ListIndex(), selected);
     QCOMPARE(f.nameField()->text(), Names[selected]);
     QCOMPARE(f.button(u"cmdEntryProperty"_qs)->text(), u"更新(&E)"_qs);
@@ -219,7 +219,7 @@ void TestPropertyGestures::tabIntoListWithoutSelection() {
     PropertyFixture::key(Qt::Key_Tab);
     QCOMPARE(f.focusedName(), u"lstMember"_qs);
     QCOMPARE(f.list()->ListIndex(), -1);
-    QVERIFY(f.list()->selectedItems().isEmpty());
+    QVERIFY(f.list()->selectionModel()->selectedIndexes().isEmpty());
     QVERIFY(!f.button(u"cmdDelProperty"_qs)->isEnabled());
     QCOMPARE(f.button(u"cmdEntryProperty"_qs)->text(), u"追加(&E)"_qs);
     QCOMPARE(f.nameField()->text(), QString());
