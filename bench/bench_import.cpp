@@ -22,6 +22,8 @@
 #include "pages/property/frmImport.h"
 #include "shell/frmMain.h"
 
+#include "FloorWindow.h"
+
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -145,24 +147,9 @@ public:
     bool active = false;
 };
 
-// A bare list box and text box with the page's settings.
-class FloorHarness {
+// The floor window, and the texts the page would append for the i-th property.
+class FloorHarness : public FloorWindow {
 public:
-    FloorHarness() {
-        window.resize(Twips::rect(0, 0, 8625, 6045).size());
-        window.setFont(UiFonts::gothic(9));
-        list = new QListWidget(&window);
-        list->setGeometry(Twips::rect(2565, 585, 5145, 1860));
-        list->setUniformItemSizes(true);
-        box = new QPlainTextEdit(&window);
-        box->setGeometry(Twips::rect(2580, 3015, 5130, 1935));
-        box->setReadOnly(true);
-        box->setLineWrapMode(QPlainTextEdit::NoWrap);
-        box->document()->setUndoRedoEnabled(false);
-        window.show();
-        processEvents();
-    }
-
     static std::pair<QString, QString> texts(int i) {
         const Definition d = definition(i);
         clsProperty property;
@@ -176,18 +163,6 @@ public:
         property.setGetProcedureFlg(1);
         return {property.DeclarationMember(), property.Procedures()};
     }
-
-    void append(const std::pair<QString, QString>& text) {
-        list->addItem(text.first);
-        QTextCursor cursor(box->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(box->document()->isEmpty() ? text.second : QStringLiteral("\r\n") + text.second);
-        processEvents();
-    }
-
-    QWidget window;
-    QListWidget* list = nullptr;
-    QPlainTextEdit* box = nullptr;
 };
 
 void BM_FillPage(benchmark::State& state) {

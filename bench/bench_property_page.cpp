@@ -24,6 +24,8 @@
 #include "pages/property/PropertyPage.h"
 #include "shell/frmMain.h"
 
+#include "FloorWindow.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -210,26 +212,9 @@ public:
     int added = 0;
 };
 
-// A bare list box and text box with the page's settings, and the texts the page would append.
-class FloorHarness {
+// The floor window, and the texts the page would append for the i-th property.
+class FloorHarness : public FloorWindow {
 public:
-    FloorHarness() {
-        window.resize(Twips::rect(0, 0, 8625, 6045).size());
-        window.setFont(UiFonts::gothic(9));
-        list = new QListWidget(&window);
-        list->setGeometry(Twips::rect(2565, 585, 5145, 1860));
-        list->setUniformItemSizes(true);
-        box = new QPlainTextEdit(&window);
-        box->setGeometry(Twips::rect(2580, 3015, 5130, 1935));
-        box->setReadOnly(true);
-        box->setLineWrapMode(QPlainTextEdit::NoWrap);
-        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        box->document()->setUndoRedoEnabled(false);
-        window.show();
-        processEvents();
-    }
-
     static std::pair<QString, QString> texts(int i) {
         const Definition d = definition(i);
         clsProperty property;
@@ -243,18 +228,6 @@ public:
         property.setGetProcedureFlg(1);
         return {property.DeclarationMember(), property.Procedures()};
     }
-
-    void append(const std::pair<QString, QString>& text) {
-        list->addItem(text.first);
-        QTextCursor cursor(box->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(box->document()->isEmpty() ? text.second : QStringLiteral("\r\n") + text.second);
-        processEvents();
-    }
-
-    QWidget window;
-    QListWidget* list = nullptr;
-    QPlainTextEdit* box = nullptr;
 };
 
 constexpr int FullList = 32767;

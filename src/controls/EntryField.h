@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/PropertyEntryRules.h"
+
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -25,10 +27,11 @@ inline constexpr QStringView MoveUpDescription = u"上へ移動";
 inline constexpr QStringView MoveDownDescription = u"下へ移動";
 inline constexpr QStringView DeleteDescription = u"削除";
 
-inline constexpr QStringView NotEntered = u"が入力されていません。";
-inline constexpr QStringView NotValid = u"を正しく入力してください。";
-inline constexpr QStringView Duplicated = u"が重複しています。";
-inline constexpr QStringView NotSelected = u"が選択されていません。";
+// The tails of every editor's messages, the property entry rules' own.
+inline constexpr QStringView NotEntered = PropertyEntryRules::NotEnteredTail;
+inline constexpr QStringView NotValid = PropertyEntryRules::NotValidTail;
+inline constexpr QStringView Duplicated = PropertyEntryRules::DuplicatedTail;
+inline constexpr QStringView NotSelected = PropertyEntryRules::NotSelectedTail;
 
 // Ties a field to its caption: the caption's access key reaches the field, and a screen reader
 // names the field by the caption.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "controls/Twips.h"
+#include "controls/UiFonts.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QWidget>
+#include <utility>
+
+// The floor the page's fill is measured against: a bare list box and text box with the page's
+// settings, appending the texts the page would append, drawing after each.
+class FloorWindow {
+public:
+    FloorWindow() {
+        window.resize(Twips::rect(0, 0, 8625, 6045).size());
+        window.setFont(UiFonts::gothic(9));
+        list = new QListWidget(&window);
+        list->setGeometry(Twips::rect(2565, 585, 5145, 1860));
+        list->setUniformItemSizes(true);
+        box = new QPlainTextEdit(&window);
+        box->setGeometry(Twips::rect(2580, 3015, 5130, 1935));
+        box->setReadOnly(true);
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->document()->setUndoRedoEnabled(false);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    // A declaration line and its procedure block.
+    void append(const std::pair<QString, QString>& text) {
+        list->addItem(text.first);
+        QTextCursor cursor(box->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(box->document()->isEmpty() ? text.second : QStringLiteral("\r\n") + text.second);
+        QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+    QListWidget* list = nullptr;
+    QPlainTextEdit* box = nullptr;
+};
