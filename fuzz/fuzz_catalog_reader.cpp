@@ -28,24 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fail("a record's value differs from the general reader's");
         }
     };
-    std::int32_t records = 0;
-    bool complete = true;
-    for (std::int32_t section = 0; section < 64; ++section) {
+    for (std::int32_t section = 0; section < 64; ++section)
         same(section);
-        complete = complete && !reader.value(section, CatalogReader::Type).isEmpty() &&
-                   !reader.value(section, CatalogReader::Prefix).isEmpty() &&
-                   !reader.value(section, CatalogReader::IsObject).isEmpty();
-        if (complete)
-            ++records;
-    }
     same(CatalogReader::RecordSections - 1);
     check(reader.parameter() ==
               general.readValue(QStringLiteral("Parameter"), QStringLiteral("Parameter"), QString()),
           "the parameter differs from the general reader's");
-    const bool parameter = general.hasSection(QStringLiteral("Parameter"));
-    check(reader.hasParameterSection() == parameter, "the parameter's section is seen differently");
-    if (records < 64)
-        check(reader.onlySectionsBelow(records) == (general.sectionCount() <= records + (parameter ? 1 : 0)),
-              "whether a load takes the file whole differs from the general reader's count");
+    check(reader.hasParameterSection() == general.hasSection(QStringLiteral("Parameter")),
+          "the parameter's section is seen differently");
     return 0;
 }

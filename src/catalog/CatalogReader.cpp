@@ -199,7 +199,6 @@ template <typename View> void CatalogReader::enterSection(View name) {
         if (m_seenRecords[static_cast<std::size_t>(number)])
             return;
         m_seenRecords[static_cast<std::size_t>(number)] = true;
-        m_highestRecordSection = std::max(m_highestRecordSection, number);
         if (m_records.size() <= static_cast<std::size_t>(number))
             m_records.resize(static_cast<std::size_t>(number) + 1);
         m_current = number;
@@ -210,9 +209,7 @@ template <typename View> void CatalogReader::enterSection(View name) {
             m_parameterSection = true;
             m_current = ParameterSection;
         }
-        return;
     }
-    m_otherSection = true;
 }
 
 template <typename View> int CatalogReader::keyOf(View name) const {

@@ -31,11 +31,6 @@ public:
     QString parameter() const;
 
     bool hasParameterSection() const { return m_parameterSection; }
-    // True when every section of the file is "Parameter" or a record section below the count, so a
-    // load of that many records has taken the file whole.
-    bool onlySectionsBelow(std::int32_t records) const {
-        return !m_otherSection && m_highestRecordSection < records;
-    }
 
 private:
     // Where a value is: a range of the bytes (state Bytes) or one of the values decoded from lines
@@ -68,8 +63,6 @@ private:
     // The keys of the current section already found: the first of a name wins.
     std::uint8_t m_foundKeys = 0;
     bool m_parameterSection = false;
-    bool m_otherSection = false;
-    std::int32_t m_highestRecordSection = -1;
 };
 
 template <typename Visitor> auto CatalogReader::visitValue(const Value& value, Visitor&& visitor) const {

@@ -89,15 +89,6 @@ void tst_catalogreader::readsAsTheGeneralReader() {
     }
     QCOMPARE(reader.parameter(), general.readValue(u"Parameter"_s, u"Parameter"_s, QString()));
     QCOMPARE(reader.hasParameterSection(), general.hasSection(u"Parameter"_s));
-
-    // What a load takes: the sections from "0" up to the first with an empty value.
-    std::int32_t records = 0;
-    while (records < 40 && !reader.value(records, CatalogReader::Type).isEmpty() &&
-           !reader.value(records, CatalogReader::Prefix).isEmpty() &&
-           !reader.value(records, CatalogReader::IsObject).isEmpty())
-        ++records;
-    const qsizetype known = records + (general.hasSection(u"Parameter"_s) ? 1 : 0);
-    QCOMPARE(reader.onlySectionsBelow(records), general.sectionCount() <= known);
 }
 
 QTEST_APPLESS_MAIN(tst_catalogreader)
