@@ -17,19 +17,7 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
-START = time.monotonic()
-
-try:
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi, GLib
-    import pyatspi
-except (ImportError, ValueError) as error:
-    print(f"SKIP: no AT-SPI client library ({error})")
-    sys.exit(SKIP)
-
-failures = []
+from atspi_client import GLib, SKIP, START, check, desktop, failures, find, pump, pyatspi, wait_for, walk
 
 # Key symbols.
 ALT = 0xFFE9
@@ -39,51 +27,6 @@ TAB = 0xFF09
 LEFT = 0xFF51
 SPACE = 0x20
 ESCAPE = 0xFF1B
-
-
-def check(condition, what):
-    print(f"{'ok  ' if condition else 'FAIL'} {time.monotonic() - START:5.1f}s {what}")
-    if not condition:
-        failures.append(what)
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    try:
-        count = node.childCount
-    except GLib.Error:
-        return
-    for index in range(count):
-        try:
-            child = node.getChildAtIndex(index)
-        except GLib.Error:
-            continue
-        yield from walk(child, depth + 1)
-
-
-def find(root, role, name=None):
-    return [n for n in walk(root) if n.getRole() == role and (name is None or n.name == name)]
-
-
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-
-
-def wait_for(condition, seconds):
-    end = time.monotonic() + seconds
-    while True:
-        value = condition()
-        if value or time.monotonic() >= end:
-            return value
-        pump(0.1)
-
 
 class Log:
     """Orca's utterances, read from its debug log as it grows."""
@@ -251,16 +194,9 @@ def main():
     if len(sys.argv) != 2:
         print("usage: orca.py PROGRAM")
         return 2
-    if not os.environ.get("DISPLAY"):
-        print("SKIP: no X display")
+    bus = desktop()
+    if bus is None:
         return SKIP
-    probe = subprocess.run([sys.executable, "-c", "import pyatspi; pyatspi.Registry.getDesktop(0).childCount"],
-                           capture_output=True, text=True, timeout=30)
-    if probe.returncode != 0:
-        reason = (probe.stderr.strip().splitlines() or ["no answer"])[-1]
-        print(f"SKIP: the accessibility bus cannot be reached ({reason})")
-        return SKIP
-    desktop = pyatspi.Registry.getDesktop(0)
 
     folder = tempfile.mkdtemp(prefix="tolvane-orca-")
     runtime = tempfile.mkdtemp(prefix="tolvane-run-")
@@ -281,7 +217,7 @@ def main():
             return SKIP
         print(f"     {time.monotonic() - START:5.1f}s Orca started: {log.utterances()[:1]}")
         process = subprocess.Popen([program], env=environment)
-        app = wait_for(lambda: next((a for a in walk(desktop, 39) if a.getRole() == pyatspi.ROLE_APPLICATION
+        app = wait_for(lambda: next((a for a in walk(bus, 39) if a.getRole() == pyatspi.ROLE_APPLICATION
                                      and a.name == "tolvane"), None), 20)
         if app is None:
             check(False, f"the program is on the accessibility bus (it {'ended' if process.poll() is not None else 'runs'})")

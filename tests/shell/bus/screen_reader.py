@@ -11,82 +11,16 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
-START = time.monotonic()
-
-try:
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi, GLib
-    import pyatspi
-except (ImportError, ValueError) as error:
-    print(f"SKIP: no AT-SPI client library ({error})")
-    sys.exit(SKIP)
-
-failures = []
-
-
-def check(condition, what):
-    print(f"{'ok  ' if condition else 'FAIL'} {time.monotonic() - START:5.1f}s {what}")
-    if not condition:
-        failures.append(what)
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    try:
-        count = node.childCount
-    except GLib.Error:
-        return
-    for index in range(count):
-        try:
-            child = node.getChildAtIndex(index)
-        except GLib.Error:
-            continue
-        yield from walk(child, depth + 1)
-
-
-def find(root, role, name=None):
-    return [n for n in walk(root) if n.getRole() == role and (name is None or n.name == name)]
-
-
-def pump(seconds):
-    """Lets events arrive for a while."""
-    context = GLib.MainContext.default()
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        while context.pending():
-            context.iteration(False)
-        time.sleep(0.02)
-
-
-def wait_for(condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        pump(0.1)
-        value = condition()
-        if value:
-            return value
-    return None
+from atspi_client import Atspi, GLib, SKIP, check, desktop, failures, find, pyatspi, wait_for, walk
 
 
 def main():
     if len(sys.argv) != 2:
         print("usage: screen_reader.py PROGRAM")
         return 2
-    if not os.environ.get("DISPLAY"):
-        print("SKIP: no X display")
+    bus = desktop()
+    if bus is None:
         return SKIP
-    # The client library ends the process when it finds no bus, so a child tries first.
-    probe = subprocess.run([sys.executable, "-c", "import pyatspi; pyatspi.Registry.getDesktop(0).childCount"],
-                           capture_output=True, text=True, timeout=30)
-    if probe.returncode != 0:
-        reason = (probe.stderr.strip().splitlines() or ["no answer"])[-1]
-        print(f"SKIP: the accessibility bus cannot be reached ({reason})")
-        return SKIP
-    desktop = pyatspi.Registry.getDesktop(0)
 
     # The program copied into a folder of its own (it keeps its catalog beside itself), with its own
     # runtime directory for the single-instance lock.
@@ -116,7 +50,7 @@ def main():
     pyatspi.Registry.registerEventListener(on_name_change, "object:property-change:accessible-name")
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     try:
-        app = wait_for(lambda: next((a for a in walk(desktop, 39) if a.getRole() == pyatspi.ROLE_APPLICATION
+        app = wait_for(lambda: next((a for a in walk(bus, 39) if a.getRole() == pyatspi.ROLE_APPLICATION
                                      and a.name == "tolvane"), None), 20)
         if app is None:
             if process.poll() is not None:
