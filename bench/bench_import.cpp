@@ -23,6 +23,7 @@
 #include "shell/frmMain.h"
 
 #include "FloorWindow.h"
+#include "PageWindow.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -93,28 +94,9 @@ Definition definition(int i) {
     }
 }
 
-// The main window on a data root in a temporary directory.
-class PageHarness {
+// The main window on a data root in a temporary directory, and the page's commands.
+class PageHarness : public PageWindow {
 public:
-    PageHarness() : version(6, 0, 0, 0) {
-        QFile file(dir.filePath(QStringLiteral("datatype.dat")));
-        file.open(QIODevice::WriteOnly);
-        file.write("[Parameter]\r\nParameter=vNewValue\r\n"
-                   "[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"
-                   "[1]\r\nType=Long\r\nPrefix=lng\r\nIsObject=0\r\n"
-                   "[2]\r\nType=Collection\r\nPrefix=col\r\nIsObject=1\r\n");
-        file.close();
-        data = std::make_shared<clsConsoleData>();
-        data->DataTypes().setDataFilePath(dir.path() + u'/');
-        data->DataTypes().LoadDataType();
-        window = std::make_unique<frmMain>(data, version);
-        window->show();
-        window->activateWindow();
-        active = QTest::qWaitForWindowActive(window.get());
-        page = window->findChild<PropertyPage*>(QStringLiteral("pctMain"));
-        processEvents();
-    }
-
     void add(int i) const {
         const Definition d = definition(i);
         page->txtPropertyName->setText(d.name);
@@ -138,13 +120,6 @@ public:
         processEvents();
         return dialog;
     }
-
-    QTemporaryDir dir;
-    clsVersion version;
-    std::shared_ptr<clsConsoleData> data;
-    std::unique_ptr<frmMain> window;
-    PropertyPage* page = nullptr;
-    bool active = false;
 };
 
 // The floor window, and the texts the page would append for the i-th property.

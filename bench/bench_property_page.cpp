@@ -25,6 +25,7 @@
 #include "shell/frmMain.h"
 
 #include "FloorWindow.h"
+#include "PageWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -151,28 +152,9 @@ void processEvents() {
     QCoreApplication::processEvents();
 }
 
-// The main window on a data root in a temporary directory.
-class PageHarness {
+// The main window on a data root in a temporary directory, and the page's commands.
+class PageHarness : public PageWindow {
 public:
-    PageHarness() : version(6, 0, 0, 0) {
-        QFile file(dir.filePath(QStringLiteral("datatype.dat")));
-        file.open(QIODevice::WriteOnly);
-        file.write("[Parameter]\r\nParameter=vNewValue\r\n"
-                   "[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"
-                   "[1]\r\nType=Long\r\nPrefix=lng\r\nIsObject=0\r\n"
-                   "[2]\r\nType=Collection\r\nPrefix=col\r\nIsObject=1\r\n");
-        file.close();
-        data = std::make_shared<clsConsoleData>();
-        data->DataTypes().setDataFilePath(dir.path() + u'/');
-        data->DataTypes().LoadDataType();
-        window = std::make_unique<frmMain>(data, version);
-        window->show();
-        window->activateWindow();
-        active = QTest::qWaitForWindowActive(window.get());
-        page = window->findChild<PropertyPage*>(QStringLiteral("pctMain"));
-        processEvents();
-    }
-
     // Fills the editor as typing would leave it, then presses the entry button.
     void add(int i) {
         fill(i);
@@ -203,12 +185,6 @@ public:
     }
     int lines() const { return page->lstMember->count(); }
 
-    QTemporaryDir dir;
-    clsVersion version;
-    std::shared_ptr<clsConsoleData> data;
-    std::unique_ptr<frmMain> window;
-    PropertyPage* page = nullptr;
-    bool active = false;
     int added = 0;
 };
 
