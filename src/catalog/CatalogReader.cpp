@@ -6,6 +6,7 @@
 #include "common/VbError.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace ProfileSyntax;
@@ -16,10 +17,6 @@ constexpr qsizetype MaxValueBytes = ProfileFile::DefaultBufferSize - 1;
 
 bool isBlankByte(char c) {
     return c == ' ' || c == '\t' || c == '\v';
-}
-
-bool allPlain(const char* begin, const char* end) {
-    return std::all_of(begin, end, [](char c) { return isPlainByte(static_cast<unsigned char>(c)); });
 }
 
 // The number of a record section: "0", or digits without a leading zero, below the sections read.
@@ -64,41 +61,159 @@ CatalogReader::CatalogReader(const QByteArray& bytes) : m_bytes(bytes) {
     // A UTF-8 byte-order mark is skipped, as the general reader skips it.
     if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
         position = 3;
-    // The next CR and LF at or after the current line: each is searched for again only once the
-    // lines have passed it, so a file of one kind of line end is not searched to its end per line.
-    qint32 nextCr = -1;
-    qint32 nextLf = -1;
-    const auto next = [&](char c, qint32& found) {
-        if (found < position) {
-            const void* at = std::memchr(data + position, c, static_cast<std::size_t>(size - position));
-            found = at ? static_cast<qint32>(static_cast<const char*>(at) - data) : size;
-        }
-        return found;
-    };
+    // A record section takes about 40 bytes in the save's layout.
+    m_records.reserve(static_cast<std::size_t>(std::min<qint32>(size / 32 + 1, RecordSections)));
     while (position < size) {
-        const qint32 end = std::min(next('\r', nextCr), next('\n', nextLf));
-        scanLine(position, end);
+        qint32 end = savedLine(position);
+        if (end < 0) {
+            const LineMarks marks = lineMarks(data, position, size);
+            scanLine(position, marks);
+            end = marks.end;
+        }
         if (end == size)
             break;
         position = data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? end + 2 : end + 1;
     }
 }
 
+namespace {
+
+enum ByteClass : unsigned char { LineEnd = 1, Equals = 2, Close = 4, NotPlain = 8, Nul = 16 };
+
+constexpr std::array<unsigned char, 256> byteClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        if (!isPlainByte(static_cast<unsigned char>(c)))
+            classes[static_cast<std::size_t>(c)] = NotPlain;
+    }
+    classes['\r'] = LineEnd;
+    classes['\n'] = LineEnd;
+    classes['='] = Equals;
+    classes[']'] = Close;
+    classes[0] = Nul;
+    return classes;
+}
+constexpr std::array<unsigned char, 256> ByteClasses = byteClasses();
+
+} // namespace
+
+// Lines are short: one loop over a line's bytes finds its end and every marker the line's reading
+// needs, where a search per marker would start over for each.
+CatalogReader::LineMarks CatalogReader::lineMarks(const char* data, qint32 begin, qint32 size) {
+    LineMarks marks;
+    qint32 i = begin;
+    for (; i < size; ++i) {
+        const unsigned char kind = ByteClasses[static_cast<unsigned char>(data[i])];
+        if (kind == 0)
+            continue;
+        if (kind & LineEnd)
+            break;
+        if ((kind & Equals) && marks.equals < 0)
+            marks.equals = i;
+        else if ((kind & Close) && marks.close < 0)
+            marks.close = i;
+        else if ((kind & NotPlain) && marks.notPlain < 0)
+            marks.notPlain = i;
+        else if ((kind & Nul) && marks.nul < 0)
+            marks.nul = i;
+    }
+    marks.end = i;
+    return marks;
+}
+
+namespace {
+
+// Bytes a value may hold and still be read as the bytes between "=" and the line end: plain, and
+// neither NUL nor a line end.
+constexpr std::array<bool, 256> valueBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 1; c < 256; ++c)
+        plain[static_cast<std::size_t>(c)] =
+            isPlainByte(static_cast<unsigned char>(c)) && c != '\r' && c != '\n';
+    return plain;
+}
+constexpr std::array<bool, 256> ValueBytes = valueBytes();
+
+bool startsWith(const char* data, qint32 at, qint32 size, QByteArrayView text) {
+    return size - at >= text.size() &&
+           std::memcmp(data + at, text.data(), static_cast<std::size_t>(text.size())) == 0;
+}
+
+} // namespace
+
+// The lines a save writes, taken without the general reading: "[n]" and a record key spelt as a save
+// spells it, "=" right after it, and a value that the general reading gives back as its bytes (plain,
+// no blank or quote at its start, no blank at its end, short enough). Gives where the line ends, or -1
+// for a line of any other shape, which goes the general way.
+qint32 CatalogReader::savedLine(qint32 begin) {
+    const char* data = m_bytes.constData();
+    const auto size = static_cast<qint32>(m_bytes.size());
+    const auto lineEnd = [&](qint32 at) { return at == size || data[at] == '\r' || data[at] == '\n'; };
+    if (data[begin] == '[') {
+        qint32 at = begin + 1;
+        while (at < size && data[at] >= '0' && data[at] <= '9')
+            ++at;
+        if (at == begin + 1 || at == size || data[at] != ']' || !lineEnd(at + 1))
+            return -1;
+        enterSection(QLatin1StringView(data + begin + 1, at - begin - 1));
+        return at + 1;
+    }
+    if (m_current < 0 || m_current == ParameterSection)
+        return -1;
+    int key = -1;
+    qint32 valueBegin = 0;
+    if (startsWith(data, begin, size, "Type=")) {
+        key = Type;
+        valueBegin = begin + 5;
+    } else if (startsWith(data, begin, size, "Prefix=")) {
+        key = Prefix;
+        valueBegin = begin + 7;
+    } else if (startsWith(data, begin, size, "IsObject=")) {
+        key = IsObject;
+        valueBegin = begin + 9;
+    } else {
+        return -1;
+    }
+    qint32 at = valueBegin;
+    while (at < size && ValueBytes[static_cast<unsigned char>(data[at])])
+        ++at;
+    if (!lineEnd(at))
+        return -1;
+    const qint32 length = at - valueBegin;
+    if (length > MaxValueBytes)
+        return -1;
+    if (length > 0) {
+        const char first = data[valueBegin];
+        if (isBlankByte(first) || first == '"' || first == '\'' || isBlankByte(data[at - 1]))
+            return -1;
+    }
+    if (!(m_foundKeys & (1u << key))) {
+        m_foundKeys |= static_cast<std::uint8_t>(1u << key);
+        Value& value = m_records[static_cast<std::size_t>(m_current)].values[key];
+        value.state = Value::Bytes;
+        value.begin = valueBegin;
+        value.length = static_cast<qint16>(length);
+    }
+    return at;
+}
+
 // Markers ("[", "]", ";", "=") and blanks are ASCII and never the second byte of a double-byte
 // character, and a line's bytes up to the first non-plain one are its characters: wherever the
 // bytes up to a marker are plain, the marker stands where the decoded line has it. Only a line
 // whose name holds other bytes is decoded to be read, as the general reader reads it.
-void CatalogReader::scanLine(qint32 begin, qint32 end) {
+void CatalogReader::scanLine(qint32 begin, const LineMarks& marks) {
     const char* data = m_bytes.constData();
+    const qint32 end = marks.end;
     qint32 start = begin;
     while (start < end && isBlankByte(data[start]))
         ++start;
     if (start == end || data[start] == ';')
         return;
+    // Bytes before start are blanks: the first marker of the line is the first after start.
+    const auto plainBefore = [&](qint32 at) { return marks.notPlain < 0 || marks.notPlain >= at; };
     if (data[start] == '[') {
-        const void* close = std::memchr(data + start + 1, ']', static_cast<std::size_t>(end - start - 1));
-        const qint32 nameEnd = close ? static_cast<qint32>(static_cast<const char*>(close) - data) : end;
-        if (allPlain(data + start + 1, data + nameEnd)) {
+        const qint32 nameEnd = marks.close >= 0 ? marks.close : end;
+        if (plainBefore(nameEnd)) {
             qint32 nameBegin = start + 1;
             qint32 trimmedEnd = nameEnd;
             while (nameBegin < trimmedEnd && isBlankByte(data[nameBegin]))
@@ -114,17 +229,16 @@ void CatalogReader::scanLine(qint32 begin, qint32 end) {
         return;
     }
     // Keys of a section that is not read need no closer look.
-    if (m_current < 0)
+    if (m_current < 0 || marks.equals < 0)
         return;
-    const void* equals = std::memchr(data + start, '=', static_cast<std::size_t>(end - start));
-    if (!equals)
-        return;
-    const auto equalsAt = static_cast<qint32>(static_cast<const char*>(equals) - data);
-    keyLine(begin, end, start, equalsAt, allPlain(data + start, data + equalsAt));
+    keyLine(begin, marks, start);
 }
 
-void CatalogReader::keyLine(qint32 begin, qint32 end, qint32 nameBegin, qint32 equals, bool nameIsBytes) {
+void CatalogReader::keyLine(qint32 begin, const LineMarks& marks, qint32 nameBegin) {
     const char* data = m_bytes.constData();
+    const qint32 end = marks.end;
+    const qint32 equals = marks.equals;
+    const bool nameIsBytes = marks.notPlain < 0 || marks.notPlain >= equals;
     int key = -1;
     if (nameIsBytes) {
         qint32 nameEnd = equals;
@@ -152,7 +266,7 @@ void CatalogReader::keyLine(qint32 begin, qint32 end, qint32 nameBegin, qint32 e
     m_foundKeys |= static_cast<std::uint8_t>(1u << key);
     Value& value = m_current == ParameterSection ? m_parameter
                                                  : m_records[static_cast<std::size_t>(m_current)].values[key];
-    if (!nameIsBytes || !allPlain(data + equals + 1, data + end)) {
+    if (marks.notPlain >= 0) {
         takeValue(value, begin, end);
         return;
     }
@@ -169,8 +283,14 @@ void CatalogReader::keyLine(qint32 begin, qint32 end, qint32 nameBegin, qint32 e
         --valueEnd;
     }
     // The value arrives as the platform's functions give it, a C string: up to a NUL.
-    if (const void* nul = std::memchr(data + valueBegin, 0, static_cast<std::size_t>(valueEnd - valueBegin)))
-        valueEnd = static_cast<qint32>(static_cast<const char*>(nul) - data);
+    if (marks.nul >= valueBegin)
+        valueEnd = std::min(valueEnd, marks.nul);
+    else if (marks.nul >= 0) {
+        // A NUL before the value: the value's own is searched for.
+        if (const void* nul =
+                std::memchr(data + valueBegin, 0, static_cast<std::size_t>(valueEnd - valueBegin)))
+            valueEnd = static_cast<qint32>(static_cast<const char*>(nul) - data);
+    }
     value.state = Value::Bytes;
     value.begin = valueBegin;
     value.length = static_cast<qint16>(std::min<qsizetype>(valueEnd - valueBegin, MaxValueBytes));

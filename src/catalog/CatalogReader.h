@@ -44,8 +44,19 @@ private:
         Value values[3];
     };
 
-    void scanLine(qint32 begin, qint32 end);
-    void keyLine(qint32 begin, qint32 end, qint32 nameBegin, qint32 equals, bool nameIsBytes);
+    // Where a line ends, and where its first "=", "]", byte that is not its character, and NUL are
+    // (-1 for none).
+    struct LineMarks {
+        qint32 end = 0;
+        qint32 equals = -1;
+        qint32 close = -1;
+        qint32 notPlain = -1;
+        qint32 nul = -1;
+    };
+    static LineMarks lineMarks(const char* data, qint32 begin, qint32 size);
+    qint32 savedLine(qint32 begin);
+    void scanLine(qint32 begin, const LineMarks& marks);
+    void keyLine(qint32 begin, const LineMarks& marks, qint32 nameBegin);
     void takeValue(Value& value, qint32 begin, qint32 end);
     template <typename View> void enterSection(View name);
     template <typename View> int keyOf(View name) const;

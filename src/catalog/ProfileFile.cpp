@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 using namespace ProfileSyntax;
@@ -44,11 +45,16 @@ constexpr std::array<unsigned char, 0x80> ScanClasses = scanClasses();
 
 // Every text written passes here, about 100,000 times in a full save: one look-up a character.
 Scan scanned(QStringView text) {
+    // Without a branch a character: what lies above 0x7F is gathered apart and judged once.
+    const char16_t* units = text.utf16();
+    char16_t high = 0;
     unsigned char classes = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        classes |= u < 0x80 ? ScanClasses[u] : static_cast<unsigned char>(NotPlain);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        high |= units[i];
+        classes |= ScanClasses[units[i] & 0x7F];
     }
+    if (high >= 0x80)
+        classes |= NotPlain;
     Scan scan;
     scan.plain = !(classes & NotPlain);
     scan.breaks = classes & Breaks;
@@ -354,7 +360,7 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     // A save writes the keys of a section one after the other: the section written last, spelt
     // the same, needs no hash of its own.
     const bool lastSection = m_appending && !m_lastKeys.empty() && sectionName == QStringView(m_lastSection);
-    const size_t sectionHash = lastSection ? m_lastSectionHash : foldedHash(sectionName);
+    const size_t sectionHash = lastSection ? lastSectionHash() : foldedHash(sectionName);
     const size_t keyHash = foldedHash(keyName);
     if (m_appending) {
         const Append append = appendOf(sectionName, sectionHash, keyHash);
@@ -395,9 +401,8 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
                 takeBack.dismiss();
             }
             if (append == Append::NewSection) {
-                m_appendedSections.insert(sectionHash);
-                m_lastSection.resize(0);
-                m_lastSection.append(sectionName);
+                noteAppended(sectionName, sectionHash);
+                m_lastSection = sectionName.toString();
                 m_lastSectionHash = sectionHash;
                 m_lastKeys.clear();
             }
@@ -419,10 +424,162 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     writeIndexed(sectionName, sectionHash, keyName, keyHash, valueBytes, keyBytes, header);
 }
 
+void ProfileFile::writeValues(const QString& section, std::span<const QString> keys,
+                              std::span<const QStringView> values) {
+    Q_ASSERT(keys.size() == values.size());
+    if (appendSection(section, keys, values))
+        return;
+    // Whatever the first step cannot take goes the general way, and fails where writeValue fails.
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        writeValue(section, keys[i], values[i].toString());
+}
+
+namespace {
+
+// Section names that are numbers below this, written without leading zeros, are marked in a bitmap.
+constexpr quint32 NumberedSections = quint32(1) << 20;
+
+// No other text folds to such a name: case folding never gives a digit.
+std::optional<quint32> sectionNumber(QStringView name) {
+    if (name.isEmpty() || name.size() > 7 || (name.size() > 1 && name.front() == u'0'))
+        return std::nullopt;
+    quint32 number = 0;
+    for (const QChar c : name) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number < NumberedSections ? std::optional<quint32>(number) : std::nullopt;
+}
+
+// Characters that are their bytes, narrowed into out; gives the end. A local pointer: writing chars
+// through one held in memory would make every store reload it.
+char* putPlain(char* out, QStringView text) {
+    const char16_t* from = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char>(from[i]);
+    return out + text.size();
+}
+
+} // namespace
+
+bool ProfileFile::appendedBefore(QStringView section, size_t hash) const {
+    if (const std::optional<quint32> number = sectionNumber(section))
+        return numberAppended(*number);
+    // A match may be a real one or two names of one hash: either way the index decides.
+    return m_appendedSections.contains(hash);
+}
+
+void ProfileFile::noteAppended(QStringView section, size_t hash) {
+    if (const std::optional<quint32> number = sectionNumber(section))
+        markNumberAppended(*number);
+    else
+        m_appendedSections.insert(hash);
+}
+
+bool ProfileFile::numberAppended(quint32 number) const {
+    return number < m_appendedNumbers.size() && m_appendedNumbers[number];
+}
+
+void ProfileFile::markNumberAppended(quint32 number) {
+    if (number >= m_appendedNumbers.size())
+        m_appendedNumbers.resize(std::max<std::size_t>(number + 1, 2 * m_appendedNumbers.size()));
+    m_appendedNumbers[number] = true;
+}
+
+size_t ProfileFile::lastSectionHash() const {
+    if (!m_lastSectionHash)
+        m_lastSectionHash = foldedHash(QStringView(m_lastSection));
+    return *m_lastSectionHash;
+}
+
+// A save's record: a section not written before, its keys different, every text its bytes and none
+// refused. Anything else is left to writeValue.
+bool ProfileFile::appendSection(const QString& section, std::span<const QString> keys,
+                                std::span<const QStringView> values) {
+    if (!m_appending || keys.empty() || keys.size() >= static_cast<std::size_t>(ChainLimit))
+        return false;
+    const QStringView sectionName = spacesTrimmed(section);
+    // A record's number is plain and never refused; only another name needs the scan and its hash.
+    const std::optional<quint32> number = sectionNumber(sectionName);
+    std::optional<size_t> sectionHash;
+    if (number) {
+        if (numberAppended(*number))
+            return false;
+    } else {
+        const Scan sectionScan = scanned(sectionName);
+        if (!sectionScan.plain || sectionScan.breaks || sectionScan.bracket || sectionName.isEmpty() ||
+            isBlank(sectionName.front()) || isBlank(sectionName.back()))
+            return false;
+        sectionHash = foldedHash(sectionName);
+        if (m_appendedSections.contains(*sectionHash))
+            return false;
+    }
+
+    const bool sameKeys = std::equal(keys.begin(), keys.end(), m_checkedKeys.begin(), m_checkedKeys.end(),
+                                     [](const QString& key, const CheckedKey& checked) {
+                                         return (key.constData() == checked.text.constData() &&
+                                                 key.size() == checked.text.size()) ||
+                                                key == checked.text;
+                                     });
+    if (!sameKeys) {
+        std::vector<CheckedKey> checked;
+        for (const QString& key : keys) {
+            const QStringView keyName = spacesTrimmed(key);
+            const Scan keyScan = scanned(keyName);
+            if (!keyScan.plain || keyScan.breaks || keyScan.equals || keyName.isEmpty() ||
+                keyName.front() == u'[' || keyName.front() == u';' || isBlank(keyName.front()) ||
+                isBlank(keyName.back()))
+                return false;
+            const size_t hash = foldedHash(keyName);
+            if (std::any_of(checked.begin(), checked.end(),
+                            [&](const CheckedKey& k) { return k.hash == hash; }))
+                return false;
+            checked.push_back(CheckedKey{key, keyName, hash});
+        }
+        m_checkedKeys = std::move(checked);
+    }
+    qsizetype length = sectionName.size() + 4;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const Scan valueScan = scanned(values[i]);
+        if (!valueScan.plain || valueScan.breaks)
+            return false;
+        length += m_checkedKeys[i].name.size() + values[i].size() + 3;
+    }
+    if (m_bytes.size() + 2 * length > MaxSize)
+        return false;
+
+    const qsizetype before = m_bytes.size();
+    m_bytes.resize(before + length);
+    char* out = m_bytes.data() + before;
+    *out++ = '[';
+    out = putPlain(out, sectionName);
+    std::memcpy(out, "]\r\n", 3);
+    out += 3;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        out = putPlain(out, m_checkedKeys[i].name);
+        *out++ = '=';
+        out = putPlain(out, values[i]);
+        std::memcpy(out, "\r\n", 2);
+        out += 2;
+    }
+    if (number)
+        markNumberAppended(*number);
+    else
+        m_appendedSections.insert(*sectionHash);
+    // The caller's text is shared, not copied, where it needs no trimming.
+    m_lastSection = sectionName.size() == section.size() ? section : sectionName.toString();
+    m_lastSectionHash = sectionHash;
+    m_lastKeys.resize(m_checkedKeys.size());
+    for (std::size_t i = 0; i < m_checkedKeys.size(); ++i)
+        m_lastKeys[i] = m_checkedKeys[i].hash;
+    return true;
+}
+
 // The save's own case: a new section at the end, or a new key of the last section, is its bytes
 // appended. Any other write goes the general way.
 ProfileFile::Append ProfileFile::appendOf(QStringView section, size_t sectionHash, size_t keyHash) const {
-    if (!m_lastKeys.empty() && sectionHash == m_lastSectionHash &&
+    if (!m_lastKeys.empty() && sectionHash == lastSectionHash() &&
         foldedEqual(section, QStringView(m_lastSection))) {
         // A large section is better served by the index.
         if (m_lastKeys.size() >= static_cast<std::size_t>(ChainLimit) ||
@@ -430,8 +587,7 @@ ProfileFile::Append ProfileFile::appendOf(QStringView section, size_t sectionHas
             return Append::No;
         return Append::NewKey;
     }
-    // A match may be a real one or two names of one hash: either way the index decides.
-    return m_appendedSections.contains(sectionHash) ? Append::No : Append::NewSection;
+    return appendedBefore(section, sectionHash) ? Append::No : Append::NewSection;
 }
 
 void ProfileFile::writeIndexed(QStringView section, size_t sectionHash, QStringView key, size_t keyHash,
@@ -488,7 +644,7 @@ void ProfileFile::writeIndexed(QStringView section, size_t sectionHash, QStringV
 void ProfileFile::reserve(qsizetype sections, qsizetype keys, qsizetype bytes) {
     if (m_appending) {
         m_bytes.reserve(m_bytes.size() + bytes + 4 * (sections + keys));
-        m_appendedSections.reserve(m_appendedSections.size() + sections);
+        m_appendedNumbers.reserve(m_appendedNumbers.size() + static_cast<std::size_t>(sections));
         return;
     }
     m_index.sections.reserve(m_index.sections.size() + static_cast<std::size_t>(sections));

@@ -51,6 +51,10 @@ public:
     // line) where they are missing. The value is written exactly; one that would break the file (a
     // line break) or that has no code page 932 form is refused with VbError and nothing changes.
     void writeValue(const QString& section, const QString& key, const QString& value);
+    // Sets the keys of one section to the values, as writeValue does one after the other. A new
+    // section at the end of a document that a save is writing is put down in one step.
+    void writeValues(const QString& section, std::span<const QString> keys,
+                     std::span<const QStringView> values);
 
     // Room for that many more sections, keys and bytes of text to be written, so that a large save
     // does not copy its index and text at every doubling.
@@ -158,6 +162,13 @@ private:
     void leaveAppending() const;
     enum class Append { No, NewSection, NewKey };
     Append appendOf(QStringView section, size_t sectionHash, size_t keyHash) const;
+    bool appendSection(const QString& section, std::span<const QString> keys,
+                       std::span<const QStringView> values);
+    bool appendedBefore(QStringView section, size_t hash) const;
+    void noteAppended(QStringView section, size_t hash);
+    bool numberAppended(quint32 number) const;
+    void markNumberAppended(quint32 number);
+    size_t lastSectionHash() const;
     void writeIndexed(QStringView section, size_t sectionHash, QStringView key, size_t keyHash,
                       const QByteArray& valueBytes, const QByteArray& keyBytes,
                       const QByteArray& headerBytes);
@@ -183,7 +194,19 @@ private:
     // While appending: the folded names' hashes of the sections written (a match, real or not, sends
     // the write the general way), and the last section with its keys' hashes.
     QSet<size_t> m_appendedSections;
+    // Sections named by small numbers, as a save names its records, are marked here instead: one
+    // bit each, where a set of hashes would cost a cache miss a section.
+    std::vector<bool> m_appendedNumbers;
+    // The keys of the last appendSection, checked and hashed: a save writes the same keys for every
+    // record.
+    struct CheckedKey {
+        QString text;
+        QStringView name; // spaces trimmed, into text
+        size_t hash = 0;
+    };
+    std::vector<CheckedKey> m_checkedKeys;
     QString m_lastSection;
-    size_t m_lastSectionHash = 0;
+    // Made when first needed: a save's numbered sections never need it.
+    mutable std::optional<size_t> m_lastSectionHash;
     std::vector<size_t> m_lastKeys;
 };

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 struct clsDataTypes::PendingFile {
     QString fileName;
@@ -33,6 +34,15 @@ const QString ParameterKey = QStringLiteral("Parameter");
 const QString TypeKey = QStringLiteral("Type");
 const QString PrefixKey = QStringLiteral("Prefix");
 const QString IsObjectKey = QStringLiteral("IsObject");
+// A record's keys in the order a save writes them.
+const std::array<QString, 3> RecordKeys{TypeKey, PrefixKey, IsObjectKey};
+
+// The flag as a save writes it; the two every catalog holds are made once.
+QString flagText(std::int16_t flag) {
+    static const QString zero = QStringLiteral("0");
+    static const QString one = QStringLiteral("1");
+    return flag == 0 ? zero : flag == 1 ? one : QString::number(flag);
+}
 
 bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\v';
@@ -323,8 +333,15 @@ QString clsDataTypes::mfn_strGetIni(const QString& fileName, const QString& sect
 
 void clsDataTypes::msb_WriteIni(const QString& fileName, const QString& section, const QString& key,
                                 const QString& value) {
+    const QStringView valueText = value;
+    msb_WriteIni(fileName, section, std::span<const QString>(&key, 1),
+                 std::span<const QStringView>(&valueText, 1));
+}
+
+void clsDataTypes::msb_WriteIni(const QString& fileName, const QString& section,
+                                std::span<const QString> keys, std::span<const QStringView> values) {
     const bool written = guarded(QStringLiteral("clsDataTypes msb_WriteIni"), false, [&] {
-        pendingFile(fileName).document.writeValue(section, key, value);
+        pendingFile(fileName).document.writeValues(section, keys, values);
         return true;
     });
     if (!written) {
@@ -385,7 +402,7 @@ bool clsDataTypes::LoadDataType() {
         // written: the file keeps its old catalog, which is then loaded.
         commitPending();
         // Until the load has taken the file, nothing of it is known.
-        m_knownBytes.reset();
+        const std::optional<QByteArray> knownBefore = std::exchange(m_knownBytes, std::nullopt);
         // The bytes just read. A missing file reads as an empty one.
         const QString source = sourceFileName();
         const std::optional<QByteArray> bytes = ProfileFile::readBytes(source);
@@ -427,7 +444,8 @@ bool clsDataTypes::LoadDataType() {
         // Read from the shared catalog, the user's own copy is known to be missing.
         if (source != m_dataFileName)
             m_knownBytes = QByteArray();
-        else if (read.isEmpty() || isSavedLayout(read))
+        // Bytes known before are known still: this catalog wrote them, or reads them back as before.
+        else if (read.isEmpty() || read == knownBefore || isSavedLayout(read))
             m_knownBytes = read;
         return true;
     });
@@ -544,9 +562,9 @@ bool clsDataTypes::writeRecord(const std::function<std::shared_ptr<clsDataType>(
         const auto record = find();
         if (!record)
             return false;
-        msb_WriteIni(m_dataFileName, section, TypeKey, record->TypeName());
-        msb_WriteIni(m_dataFileName, section, PrefixKey, record->Prefix());
-        msb_WriteIni(m_dataFileName, section, IsObjectKey, QString::number(record->IsObject()));
+        const QString flag = flagText(record->IsObject());
+        const std::array<QStringView, 3> values{record->TypeName(), record->Prefix(), flag};
+        msb_WriteIni(m_dataFileName, section, RecordKeys, values);
         return !pendingFailed();
     });
     // A save that misses a record must not be committed.

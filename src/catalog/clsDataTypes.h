@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class CatalogReader;
@@ -97,6 +98,8 @@ private:
                           const QString& defaultValue);
     void msb_WriteIni(const QString& fileName, const QString& section, const QString& key,
                       const QString& value);
+    void msb_WriteIni(const QString& fileName, const QString& section, std::span<const QString> keys,
+                      std::span<const QStringView> values);
     bool writeRecord(const std::function<std::shared_ptr<clsDataType>()>& find, const QString& section);
     PendingFile& pendingFile(const QString& fileName);
     bool pendingFailed() const;
