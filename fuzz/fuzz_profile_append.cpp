@@ -39,13 +39,31 @@ int written(ProfileFile& file, const QString& section, const QString& key, const
     }
 }
 
+// A whole record at once into the appended document, key by key into the general one.
+int writtenAtOnce(ProfileFile& appended, ProfileFile& general, const QString& section,
+                  const std::array<QString, 3>& keys, const std::array<QString, 3>& values) {
+    int refusedAtOnce = 0;
+    try {
+        const std::array<QStringView, 3> views{values[0], values[1], values[2]};
+        appended.writeValues(section, keys, views);
+    } catch (const VbError& error) {
+        refusedAtOnce = error.number();
+    }
+    int refused = 0;
+    for (std::size_t i = 0; i < keys.size() && refused == 0; ++i)
+        refused = written(general, section, keys[i], values[i]);
+    check(refusedAtOnce == refused, "a record at once is refused as its keys one by one");
+    return refused;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<QString> sections{
         QStringLiteral("Parameter"), QStringLiteral("0"),    QStringLiteral("1"),  QStringLiteral("2"),
         QStringLiteral("3"),         QStringLiteral("表示"), QStringLiteral("ｶﾅ"), QStringLiteral("a]b"),
-        QStringLiteral(""),          QStringLiteral("s\tt")};
+        QStringLiteral(""),          QStringLiteral("s\tt"), QStringLiteral("01"), QStringLiteral("1048576"),
+        QStringLiteral("99999999"),  QStringLiteral("１")};
     static const std::vector<QString> keys{
         QStringLiteral("Type"),      QStringLiteral("Prefix"), QStringLiteral("IsObject"),
         QStringLiteral("Parameter"), QStringLiteral("ゾ"),     QStringLiteral("k=v"),
@@ -62,6 +80,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (input.remaining_bytes() > 0 && names.size() < 400) {
         QString section;
         QString key;
+        if (input.ConsumeIntegralInRange(0, 7) == 0) {
+            // A record in one call: mostly a save's, now and then with another key or section.
+            std::array<QString, 3> recordKeys{QStringLiteral("Type"), QStringLiteral("Prefix"),
+                                              QStringLiteral("IsObject")};
+            if (input.ConsumeIntegralInRange(0, 3) == 0)
+                recordKeys[input.ConsumeIntegralInRange<std::size_t>(0, 2)] = pick(input, keys);
+            section =
+                input.ConsumeIntegralInRange(0, 3) == 0 ? pick(input, sections) : QString::number(++record);
+            const std::array<QString, 3> recordValues{pick(input, values), pick(input, values),
+                                                      pick(input, values)};
+            writtenAtOnce(appended, general, section, recordKeys, recordValues);
+            for (const QString& recordKey : recordKeys)
+                names.push_back({section, recordKey});
+            continue;
+        }
         if (input.ConsumeIntegralInRange(0, 3) != 0) {
             // The next key of a save, or the next record.
             static const QString saveKeys[] = {QStringLiteral("Type"), QStringLiteral("Prefix"),

@@ -67,6 +67,13 @@ void tst_catalogreader::readsAsTheGeneralReader_data() {
                                                     QByteArray(253, ' ') + "1\"\r\n";
     QTest::newRow("fullwidth digits and a double-byte key")
         << QByteArray("[\x82\x4f]\r\nType=A\r\n[0]\r\nType=B\r\n\x81\x8e\x81\x8e=1\r\n");
+    // The lines a save writes are taken without the general reading: each edge of that shape.
+    QTest::newRow("a save's shapes at their edges")
+        << "[0]\r\nType=a \r\nPrefix=\tb\r\nIsObject=\"1\"\r\n[1] \r\nType=c\r\n[2]x\r\nType=d\r\n"
+           "[3]\r\nType='e'\r\nPrefix=f=g]h\r\nIsObject=\r\n[4]\r\nType=" +
+               QByteArray(254, 'x') + "\r\nPrefix=" + QByteArray(255, 'y') +
+               "\r\nIsObject=1\r\n[5]\r\nType=" + QByteArray(253, 'z') +
+               " \r\n[]\r\nType=i\r\n[6]]\r\nType=j\r\n[7]\r\nType=k\rPrefix=l\nIsObject=0\r\n[8]xType=m\r\n[9]\r\n[10]Prefix=n";
     QTest::newRow("records with a gap") << saved + "[3]\r\nType=D\r\nPrefix=d\r\nIsObject=0\r\n";
     QTest::newRow("another section after the records") << saved + "[Notes]\r\nText=1\r\n";
 }

@@ -436,12 +436,50 @@ void TestProfileFile::startedEmptyWritesAsTheGeneralWay_data() {
     QTest::newRow("a section of many keys, some written twice") << many;
     QTest::newRow("quotes and blanks in values")
         << QList<Write>{{u"q"_s, u"a"_s, u"\"x\""_s}, {u"q"_s, u"b"_s, u" y "_s}, {u"q"_s, u"a"_s, u"'z'"_s}};
+    // Numbered sections are told apart by their numbers, not by their texts alone.
+    QTest::newRow("numbers written with leading zeros, far out and again")
+        << save(2) + QList<Write>{{u"01"_s, u"Type"_s, u"z"_s},    {u"1"_s, u"Type"_s, u"again"_s},
+                                  {u"1048576"_s, u"k"_s, u"1"_s},  {u"1048576"_s, u"k"_s, u"2"_s},
+                                  {u"99999999"_s, u"k"_s, u"3"_s}, {u" 0 "_s, u"Prefix"_s, u"p"_s}};
+    QTest::newRow("a record with a key twice")
+        << QList<Write>{{u"5"_s, u"Type"_s, u"a"_s}, {u"5"_s, u"TYPE"_s, u"b"_s}, {u"5"_s, u"k"_s, u"c"_s}};
 }
 
 // A document started empty appends while it can; one made from bytes, even none, always takes the
 // general way. Whatever the writes, both give the same bytes and the same reads.
 void TestProfileFile::startedEmptyWritesAsTheGeneralWay() {
     QFETCH(QList<Write>, writes);
+    // The writes to one section in a row, given to one document as one record, as a save does, and
+    // to another key by key up to the first refused one.
+    ProfileFile recorded;
+    ProfileFile oneByOne;
+    for (qsizetype first = 0; first < writes.size();) {
+        std::vector<QString> keys;
+        std::vector<QStringView> values;
+        qsizetype end = first;
+        for (; end < writes.size() && writes[end][0] == writes[first][0]; ++end) {
+            keys.push_back(writes[end][1]);
+            values.push_back(writes[end][2]);
+        }
+        int refusedOneByOne = 0;
+        for (qsizetype i = first; i < end && refusedOneByOne == 0; ++i) {
+            try {
+                oneByOne.writeValue(writes[i][0], writes[i][1], writes[i][2]);
+            } catch (const VbError& error) {
+                refusedOneByOne = error.number();
+            }
+        }
+        int refusedAtOnce = 0;
+        try {
+            recorded.writeValues(writes[first][0], keys, values);
+        } catch (const VbError& error) {
+            refusedAtOnce = error.number();
+        }
+        QCOMPARE(refusedAtOnce, refusedOneByOne);
+        QCOMPARE(recorded.toBytes(), oneByOne.toBytes());
+        first = end;
+    }
+
     ProfileFile appended;
     ProfileFile general{QByteArray()};
     for (const auto& [section, key, value] : writes) {

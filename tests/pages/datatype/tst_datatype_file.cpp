@@ -531,7 +531,8 @@ void TestDataTypeFile::olderBackup() {
 void TestDataTypeFile::backupOfWhatASaveWouldNotWriteBack_data() {
     QTest::addColumn<QByteArray>("file");
     // What happens to the file after the load: "" nothing, "instance" a second catalog on the same
-    // file adds a type and saves, "editor" another program rewrites it.
+    // file adds a type and saves, "editor" another program rewrites it, "restored" the page saves,
+    // another program adds a comment and the page restores from the file.
     QTest::addColumn<QString>("since");
     QTest::addColumn<bool>("backup");
 
@@ -562,6 +563,8 @@ void TestDataTypeFile::backupOfWhatASaveWouldNotWriteBack_data() {
     QTest::newRow("another instance saved since the load")
         << parameter("v") + alpha << u"instance"_qs << true;
     QTest::newRow("an editor changed it since the load") << parameter("v") + alpha << u"editor"_qs << true;
+    QTest::newRow("an editor's change restored after a save")
+        << parameter("v") + alpha << u"restored"_qs << true;
     QTest::newRow("the program's own layout") << parameter("v") + alpha << QString() << false;
 }
 
@@ -591,6 +594,13 @@ void TestDataTypeFile::backupOfWhatASaveWouldNotWriteBack() {
     } else if (since == u"editor"_qs) {
         onDisk = file + "; edited elsewhere\r\n";
         QVERIFY(f.writeFile(onDisk));
+    } else if (since == u"restored"_qs) {
+        // The bytes the page wrote itself, changed since: what it reads back is no longer its own.
+        PageFixture::click(f.button(u"cmdSaveType"_qs));
+        QCOMPARE(f.status(), Saved);
+        onDisk = f.fileBytes() + "; edited elsewhere\r\n";
+        QVERIFY(f.writeFile(onDisk));
+        PageFixture::click(f.button(u"cmdUndoType"_qs));
     }
 
     // What the page shows, which is what the save is to write.
