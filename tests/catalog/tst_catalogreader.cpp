@@ -73,7 +73,8 @@ void tst_catalogreader::readsAsTheGeneralReader_data() {
            "[3]\r\nType='e'\r\nPrefix=f=g]h\r\nIsObject=\r\n[4]\r\nType=" +
                QByteArray(254, 'x') + "\r\nPrefix=" + QByteArray(255, 'y') +
                "\r\nIsObject=1\r\n[5]\r\nType=" + QByteArray(253, 'z') +
-               " \r\n[]\r\nType=i\r\n[6]]\r\nType=j\r\n[7]\r\nType=k\rPrefix=l\nIsObject=0\r\n[8]xType=m\r\n[9]\r\n[10]Prefix=n";
+               " \r\n[]\r\nType=i\r\n[6]]\r\nType=j\r\n[7]\r\nType=k\rPrefix=l\nIsObject=0\r\n[8]xType=m\r\n["
+               "9]\r\n[10]Prefix=n";
     QTest::newRow("records with a gap") << saved + "[3]\r\nType=D\r\nPrefix=d\r\nIsObject=0\r\n";
     QTest::newRow("another section after the records") << saved + "[Notes]\r\nText=1\r\n";
 }
