@@ -99,23 +99,26 @@ Found regularFile(const QString& fileName, bool followLinks, bool withBytes) {
     if (!file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw VbError::pathFileAccess();
     opened.descriptor = -1; // the QFile closes it now
-    // The size it had when opened, then on in steps while it grows: read(MaxFileSize + 1) would
-    // take a buffer of the whole limit for every read. Beyond the limit it is refused.
-    found.bytes.reserve(opened.status.size);
-    qint64 wanted = opened.status.size + 1;
+    // Straight into one buffer of the size it had when opened, then on in steps while it grows:
+    // read(MaxFileSize + 1) would take a buffer of the whole limit for every read, and a buffer per
+    // read would be copied once more. Beyond the limit it is refused.
+    QByteArray& bytes = found.bytes;
+    bytes.resize(static_cast<qsizetype>(opened.status.size) + 1);
+    qsizetype total = 0;
     for (;;) {
+        if (total == bytes.size())
+            bytes.resize(std::min<qsizetype>(total + (qsizetype(64) << 10), ProfileFile::MaxFileSize + 1));
         errno = 0;
-        const QByteArray part =
-            file.read(std::min(wanted, ProfileFile::MaxFileSize + 1 - found.bytes.size()));
-        if (file.error() != QFileDevice::NoError)
+        const qint64 got = file.read(bytes.data() + total, bytes.size() - total);
+        if (got < 0 || file.error() != QFileDevice::NoError)
             throw readError(errno);
-        if (part.isEmpty())
+        if (got == 0)
             break;
-        found.bytes += part;
-        if (found.bytes.size() > ProfileFile::MaxFileSize)
+        total += got;
+        if (total > ProfileFile::MaxFileSize)
             throw VbError::outOfMemory();
-        wanted = qint64(64) << 10;
     }
+    bytes.truncate(total);
     return found;
 }
 
