@@ -176,17 +176,33 @@ clsDataTypes::~clsDataTypes() {
 
 void clsDataTypes::releaseAll() {
     // A record still held elsewhere no longer counts for this catalog's index.
-    for (const auto& record : m_dataTypes)
-        record->setNameRevision(nullptr);
+    const std::size_t loaded = m_dataTypes.size() - m_addedRecords.size();
+    if (m_loadedBlock.use_count() > 1) {
+        for (std::size_t position = 0; position < loaded; ++position)
+            m_dataTypes[position]->setNameRevision(nullptr);
+    }
+    for (const auto& record : m_addedRecords) {
+        if (record.use_count() > 1)
+            record->setNameRevision(nullptr);
+    }
     m_dataTypes.clear();
+    m_addedRecords.clear();
+    m_loadedBlock.reset();
     ++m_nameRevision;
+}
+
+std::shared_ptr<clsDataType> clsDataTypes::recordAt(std::int32_t position) const {
+    const auto loaded = static_cast<std::int32_t>(m_dataTypes.size() - m_addedRecords.size());
+    if (position < loaded)
+        return std::shared_ptr<clsDataType>(m_loadedBlock, m_dataTypes[static_cast<std::size_t>(position)]);
+    return m_addedRecords[static_cast<std::size_t>(position - loaded)];
 }
 
 std::shared_ptr<clsDataType> clsDataTypes::DataType(std::int32_t position) const {
     return guarded(QStringLiteral("clsDataTypes Get DataType"), std::shared_ptr<clsDataType>(), [&] {
         if (position < 0 || position >= DataTypeCount())
             throw VbError::indexOutOfRange();
-        return m_dataTypes[static_cast<std::size_t>(position)];
+        return recordAt(position);
     });
 }
 
@@ -237,9 +253,8 @@ std::shared_ptr<clsDataType> clsDataTypes::findByName(const QString& typeName) c
     // Marked records are skipped where they stand: of the same name, the lowest live one wins.
     for (std::int32_t position = m_nameSlots[slot] - 1; position >= 0;
          position = m_nextOfName[static_cast<std::size_t>(position)]) {
-        const auto& record = m_dataTypes[static_cast<std::size_t>(position)];
-        if (record->DeleteFlg() != -1)
-            return record;
+        if (m_dataTypes[static_cast<std::size_t>(position)]->DeleteFlg() != -1)
+            return recordAt(position);
     }
     return nullptr;
 }
@@ -249,7 +264,8 @@ void clsDataTypes::appendRecord() {
         throw VbError::overflow();
     auto record = std::make_shared<clsDataType>();
     record->setNameRevision(&m_nameRevision);
-    m_dataTypes.push_back(std::move(record));
+    m_dataTypes.push_back(record.get());
+    m_addedRecords.push_back(std::move(record));
     ++m_nameRevision;
 }
 
@@ -548,9 +564,10 @@ void clsDataTypes::installLoaded(const CatalogReader& file, qsizetype characters
         });
         file.visit(position, CatalogReader::Prefix, [&](auto text) { record.m_prefix = copy(text, false); });
         record.setNameRevision(&m_nameRevision);
-        // Each record handed out holds the block, which outlives the catalog's hold on it.
-        m_dataTypes.emplace_back(block, &record);
+        m_dataTypes.push_back(&record);
     }
+    // Each record handed out holds the block, which outlives the catalog's hold on it.
+    m_loadedBlock = block;
     Q_ASSERT(out - begin <= characters);
     ++m_nameRevision;
 }

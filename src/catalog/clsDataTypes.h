@@ -108,9 +108,13 @@ private:
     // Whether the bytes are what a save of the whole catalog in its order writes.
     bool isSavedLayout(const QByteArray& bytes) const;
 
-    // The records of a load share one block (and their texts one text); records added since are
-    // each their own. None of them moves while the catalog grows.
-    std::vector<std::shared_ptr<clsDataType>> m_dataTypes;
+    // Every record by position. The records of the last load stand first and share one block (and
+    // their texts one text); records added since are each their own. None of them moves while the
+    // catalog grows. Handing out a record is what takes a reference, not holding it here.
+    std::vector<clsDataType*> m_dataTypes;
+    std::shared_ptr<clsDataType[]> m_loadedBlock;
+    std::vector<std::shared_ptr<clsDataType>> m_addedRecords;
+    std::shared_ptr<clsDataType> recordAt(std::int32_t position) const;
     // The object flags of the load under way; kept for the next one.
     std::vector<std::int16_t> m_loadFlags;
     // Look-ups by name: a table of the lowest position (+ 1) of each upper-case name, and from each

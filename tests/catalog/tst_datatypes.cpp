@@ -2,7 +2,9 @@
 #include "support/Recorders.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,8 @@ private slots:
     void lookUpFollowsRenamesAndMarks();
     void newRecordIsEmptyAndLast();
     void handedOutRecordIsTheStoredOne();
+    void recordHeldPastItsCatalog_data();
+    void recordHeldPastItsCatalog();
     void limitOf32767Records();
     void everyParameterWriteIsAnnounced();
 };
@@ -170,6 +174,36 @@ void TestDataTypes::handedOutRecordIsTheStoredOne() {
     types.DataType(0)->setTypeName(u"Text"_s);
     QCOMPARE(types.DataType(u"text"_s), types.DataType(0));
     QCOMPARE(types.DataType(u"String"_s), nullptr);
+}
+
+void TestDataTypes::recordHeldPastItsCatalog_data() {
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("a loaded record") << true;
+    QTest::newRow("an added record") << false;
+}
+
+// A record handed out stays the holder's after the catalog has reloaded or is gone: renaming it
+// then touches nothing of the catalog's (a sanitizer run sees any write into freed memory).
+void TestDataTypes::recordHeldPastItsCatalog() {
+    QFETCH(bool, loaded);
+    QTemporaryDir directory;
+    auto types = std::make_unique<clsDataTypes>();
+    types->setDataFilePath(directory.path() + u'/');
+    addStringAndLong(*types);
+    if (loaded) {
+        QVERIFY(types->KillDataFile() && types->WriteParameter());
+        QVERIFY(types->WriteDataType(0, u"0"_s) && types->WriteDataType(1, u"1"_s));
+        QVERIFY(types->commitDataFile() && types->LoadDataType());
+    }
+    const auto held = types->DataType(0);
+    QVERIFY(types->LoadDataType());
+    held->setTypeName(u"Renamed"_s);
+    QCOMPARE(types->DataType(u"Renamed"_s), nullptr);
+    QCOMPARE(types->DataType(u"String"_s) != nullptr, loaded);
+    types.reset();
+    held->setTypeName(u"Again"_s);
+    QCOMPARE(held->TypeName(), u"Again"_s);
+    QCOMPARE(held->Prefix(), u"str"_s);
 }
 
 void TestDataTypes::limitOf32767Records() {
