@@ -160,6 +160,16 @@ QString sharedPiece(const QString& block, qsizetype begin, qsizetype length) {
     return QString(std::move(piece));
 }
 
+// The characters a save writes as their own byte: plain, and no line break or NUL.
+constexpr std::array<bool, 0x80> writtenAsItIs() {
+    std::array<bool, 0x80> plain{};
+    for (int c = 0; c < 0x80; ++c)
+        plain[static_cast<std::size_t>(c)] =
+            ProfileSyntax::isPlainByte(static_cast<unsigned char>(c)) && c != '\r' && c != '\n' && c != 0;
+    return plain;
+}
+constexpr std::array<bool, 0x80> WrittenAsItIs = writtenAsItIs();
+
 // Bytes below 0x80: the characters of a plain value, upper-cased as QString::toUpper does them.
 char16_t upperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : static_cast<char16_t>(c);
@@ -485,6 +495,19 @@ bool clsDataTypes::isSavedLayout(const QByteArray& bytes) const {
     // A text as the writer encodes it; one it refuses (a line break, a NUL, a character without a
     // code page 932 form) is never written back.
     const auto text = [&](const QString& value) {
+        // Most texts are plain and written as they are: one pass that compares and judges at once.
+        if (bytes.size() - at >= value.size()) {
+            const char16_t* units = QStringView(value).utf16();
+            const char* on = bytes.constData() + at;
+            bool same = true;
+            for (qsizetype i = 0; i < value.size(); ++i)
+                same &= units[i] < 0x80 && units[i] == static_cast<unsigned char>(on[i]) &&
+                        WrittenAsItIs[units[i] & 0x7F];
+            if (same) {
+                at += value.size();
+                return true;
+            }
+        }
         bool plain = true;
         for (const QChar c : value) {
             const char16_t u = c.unicode();
