@@ -441,13 +441,16 @@ constexpr quint32 NumberedSections = quint32(1) << 20;
 
 // No other text folds to such a name: case folding never gives a digit.
 std::optional<quint32> sectionNumber(QStringView name) {
-    if (name.isEmpty() || name.size() > 7 || (name.size() > 1 && name.front() == u'0'))
+    const char16_t* units = name.utf16();
+    const qsizetype size = name.size();
+    if (size == 0 || size > 7 || (size > 1 && units[0] == u'0'))
         return std::nullopt;
     quint32 number = 0;
-    for (const QChar c : name) {
-        if (c < u'0' || c > u'9')
+    for (qsizetype i = 0; i < size; ++i) {
+        const quint32 digit = static_cast<quint32>(units[i]) - u'0';
+        if (digit > 9)
             return std::nullopt;
-        number = number * 10 + (c.unicode() - u'0');
+        number = number * 10 + digit;
     }
     return number < NumberedSections ? std::optional<quint32>(number) : std::nullopt;
 }

@@ -595,11 +595,9 @@ void clsDataTypes::installLoaded(const CatalogReader& file, qsizetype characters
     ++m_nameRevision;
 }
 
-bool clsDataTypes::writeRecord(const std::function<std::shared_ptr<clsDataType>()>& find,
-                               const QString& section) {
+bool clsDataTypes::writeRecord(const clsDataType* record, const QString& section) {
     const BusyPointer busy;
     const bool written = guarded(QStringLiteral("clsDataTypes WriteDataType"), false, [&] {
-        const auto record = find();
         if (!record)
             return false;
         const QString flag = flagText(record->IsObject());
@@ -614,11 +612,14 @@ bool clsDataTypes::writeRecord(const std::function<std::shared_ptr<clsDataType>(
 }
 
 bool clsDataTypes::WriteDataType(std::int32_t position, const QString& section) {
-    return writeRecord([&] { return DataType(position); }, section);
+    // A save writes every record by position: the record itself, without a reference of its own.
+    if (position >= 0 && position < DataTypeCount())
+        return writeRecord(m_dataTypes[static_cast<std::size_t>(position)], section);
+    return writeRecord(DataType(position).get(), section);
 }
 
 bool clsDataTypes::WriteDataType(const QString& typeName, const QString& section) {
-    return writeRecord([&] { return DataType(typeName); }, section);
+    return writeRecord(DataType(typeName).get(), section);
 }
 
 bool clsDataTypes::WriteParameter() {

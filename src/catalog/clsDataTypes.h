@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -100,7 +99,7 @@ private:
                       const QString& value);
     void msb_WriteIni(const QString& fileName, const QString& section, std::span<const QString> keys,
                       std::span<const QStringView> values);
-    bool writeRecord(const std::function<std::shared_ptr<clsDataType>()>& find, const QString& section);
+    bool writeRecord(const clsDataType* record, const QString& section);
     PendingFile& pendingFile(const QString& fileName);
     bool pendingFailed() const;
     void markPendingFailed();
