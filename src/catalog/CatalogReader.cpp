@@ -319,7 +319,10 @@ template <typename View> void CatalogReader::enterSection(View name) {
         if (m_seenRecords[static_cast<std::size_t>(number)])
             return;
         m_seenRecords[static_cast<std::size_t>(number)] = true;
-        if (m_records.size() <= static_cast<std::size_t>(number))
+        // A save writes the records in order: each one the next.
+        if (m_records.size() == static_cast<std::size_t>(number))
+            m_records.emplace_back();
+        else if (m_records.size() < static_cast<std::size_t>(number))
             m_records.resize(static_cast<std::size_t>(number) + 1);
         m_current = number;
         return;

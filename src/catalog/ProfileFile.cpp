@@ -505,7 +505,7 @@ bool ProfileFile::appendSection(const QString& section, std::span<const QString>
     const QStringView sectionName = spacesTrimmed(section);
     // A record's number is plain and never refused; only another name needs the scan and its hash.
     const std::optional<quint32> number = sectionNumber(sectionName);
-    std::optional<size_t> sectionHash;
+    size_t sectionHash = 0;
     if (number) {
         if (numberAppended(*number))
             return false;
@@ -515,7 +515,7 @@ bool ProfileFile::appendSection(const QString& section, std::span<const QString>
             isBlank(sectionName.front()) || isBlank(sectionName.back()))
             return false;
         sectionHash = foldedHash(sectionName);
-        if (m_appendedSections.contains(*sectionHash))
+        if (m_appendedSections.contains(sectionHash))
             return false;
     }
 
@@ -566,13 +566,15 @@ bool ProfileFile::appendSection(const QString& section, std::span<const QString>
         std::memcpy(out, "\r\n", 2);
         out += 2;
     }
-    if (number)
+    if (number) {
         markNumberAppended(*number);
-    else
-        m_appendedSections.insert(*sectionHash);
+        m_lastSectionHash.reset();
+    } else {
+        m_appendedSections.insert(sectionHash);
+        m_lastSectionHash = sectionHash;
+    }
     // The caller's text is shared, not copied, where it needs no trimming.
     m_lastSection = sectionName.size() == section.size() ? section : sectionName.toString();
-    m_lastSectionHash = sectionHash;
     m_lastKeys.resize(m_checkedKeys.size());
     for (std::size_t i = 0; i < m_checkedKeys.size(); ++i)
         m_lastKeys[i] = m_checkedKeys[i].hash;

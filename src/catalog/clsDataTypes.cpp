@@ -645,11 +645,11 @@ bool clsDataTypes::KillDataFile() {
         // A save writes the parameter and every record next: room for them at once, so that a full
         // catalog's writes never copy what is already written. Marked records are counted too;
         // room not used is never touched.
-        qsizetype bytes = ParameterSection.size() + ParameterKey.size() + m_parameter.size() + 4;
-        // 40 bytes a record besides its texts: "[n]", the three keys, their "=" and the flag.
-        for (const auto& record : m_dataTypes)
-            bytes += record->TypeName().size() + record->Prefix().size() + 40;
+        // 40 bytes a record besides its texts ("[n]", the three keys, their "=" and the flag) and
+        // about what the file held, which a save of the same catalog writes again; a guess that
+        // falls short only costs a copy.
         const auto count = static_cast<qsizetype>(m_dataTypes.size());
+        const qsizetype bytes = std::max<qsizetype>(m_knownBytes ? m_knownBytes->size() : 0, 64 * count) + 256;
         pending->document.reserve(count + 1, 3 * count + 1, bytes);
         m_pending = std::move(pending);
         return true;
