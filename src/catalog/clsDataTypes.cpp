@@ -649,7 +649,8 @@ bool clsDataTypes::KillDataFile() {
         // about what the file held, which a save of the same catalog writes again; a guess that
         // falls short only costs a copy.
         const auto count = static_cast<qsizetype>(m_dataTypes.size());
-        const qsizetype bytes = std::max<qsizetype>(m_knownBytes ? m_knownBytes->size() : 0, 64 * count) + 256;
+        const qsizetype bytes =
+            std::max<qsizetype>(m_knownBytes ? m_knownBytes->size() : 0, 64 * count) + 256;
         pending->document.reserve(count + 1, 3 * count + 1, bytes);
         m_pending = std::move(pending);
         return true;
