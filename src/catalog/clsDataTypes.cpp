@@ -314,6 +314,7 @@ void clsDataTypes::setDataFilePath(const QString& directory) {
 void clsDataTypes::setDataFileName(const QString& fileName) {
     if (fileName != m_dataFileName) {
         m_pending.reset();
+        m_written.reset();
         // Nothing of the new file has been read.
         m_knownBytes.reset();
     }
@@ -406,6 +407,8 @@ bool clsDataTypes::commitPending() {
         return true;
     // Taken out first: whatever happens below, the content is not committed a second time.
     const std::unique_ptr<PendingFile> pending = std::move(m_pending);
+    // Until the bytes are on disk, what was written is nothing a load can take.
+    std::optional<WrittenCatalog> written = std::exchange(m_written, std::nullopt);
     if (pending->failed)
         return false; // the refused write has been reported
     const QByteArray bytes = pending->document.toBytes();
@@ -414,6 +417,10 @@ bool clsDataTypes::commitPending() {
         // kept first; a file that cannot be kept is not replaced.
         m_keptBackup = ProfileFile::saveKeepingChanges(pending->fileName, bytes, m_knownBytes);
         m_knownBytes = bytes;
+        if (written) {
+            written->committed = true;
+            m_written = std::move(written);
+        }
     } else {
         ProfileFile::save(pending->fileName, bytes);
     }
@@ -432,6 +439,16 @@ bool clsDataTypes::LoadDataType() {
         // The bytes just read. A missing file reads as an empty one.
         const QString source = sourceFileName();
         const std::optional<QByteArray> bytes = ProfileFile::readBytes(source);
+        // The file as this catalog's last save wrote it: the records written are what a reading
+        // of the bytes gives.
+        const std::optional<WrittenCatalog> written = std::exchange(m_written, std::nullopt);
+        if (written && written->committed && source == m_dataFileName && bytes && bytes == knownBefore) {
+            installWritten(*written);
+            setParameter(written->parameter);
+            loaded = true;
+            m_knownBytes = bytes;
+            return true;
+        }
         const QByteArray empty;
         const CatalogReader file(bytes ? *bytes : empty);
 
@@ -600,6 +617,7 @@ bool clsDataTypes::writeRecord(const clsDataType* record, const QString& section
     const bool written = guarded(QStringLiteral("clsDataTypes WriteDataType"), false, [&] {
         if (!record)
             return false;
+        noteWrittenRecord(*record, section);
         const QString flag = flagText(record->IsObject());
         const std::array<QStringView, 3> values{record->TypeName(), record->Prefix(), flag};
         msb_WriteIni(m_dataFileName, section, RecordKeys, values);
@@ -625,6 +643,7 @@ bool clsDataTypes::WriteDataType(const QString& typeName, const QString& section
 bool clsDataTypes::WriteParameter() {
     const BusyPointer busy;
     const bool written = guarded(QStringLiteral("clsDataTypes WriteParameter"), false, [this] {
+        noteWrittenParameter();
         msb_WriteIni(m_dataFileName, ParameterSection, ParameterKey, m_parameter);
         return !pendingFailed();
     });
@@ -653,6 +672,8 @@ bool clsDataTypes::KillDataFile() {
             std::max<qsizetype>(m_knownBytes ? m_knownBytes->size() : 0, 64 * count) + 256;
         pending->document.reserve(count + 1, 3 * count + 1, bytes);
         m_pending = std::move(pending);
+        m_written.emplace();
+        m_written->records.reserve(static_cast<std::size_t>(count));
         return true;
     });
 }
@@ -673,4 +694,88 @@ bool clsDataTypes::commitDataFile() {
         }
         return true;
     });
+}
+
+namespace {
+
+// Whether a load reads the text back exactly as a save writes it: plain characters that are their
+// bytes, none a line break or NUL, within the buffer, with no blank at either end and no quote in
+// front that a load could take off.
+bool readsBackUnchanged(const QString& text) {
+    if (text.size() > ProfileFile::DefaultBufferSize - 1)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || !WrittenAsItIs[c.unicode()])
+            return false;
+    }
+    if (text.isEmpty())
+        return true;
+    const QChar first = text.front();
+    return !isBlank(first) && first != u'"' && first != u'\'' && !isBlank(text.back());
+}
+
+// Whether the section is the number as a save writes it, without making the number's text.
+bool isNumbered(const QString& section, std::int32_t number) {
+    std::array<char, 12> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    const auto length = static_cast<qsizetype>(end - digits.data());
+    if (section.size() != length)
+        return false;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (section[i] != QLatin1Char(digits[static_cast<std::size_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void clsDataTypes::noteWrittenParameter() {
+    if (!m_written)
+        return;
+    if (m_written->committed || m_written->parameterWritten || !m_written->records.empty() ||
+        !readsBackUnchanged(m_parameter)) {
+        m_written.reset();
+        return;
+    }
+    m_written->parameterWritten = true;
+    m_written->parameter = m_parameter;
+}
+
+void clsDataTypes::noteWrittenRecord(const clsDataType& record, const QString& section) {
+    if (!m_written)
+        return;
+    WrittenCatalog& written = *m_written;
+    const auto next = static_cast<std::int32_t>(written.records.size());
+    // Each record under the next number, spelt as a save spells it, and no more than a load takes.
+    if (written.committed || !written.parameterWritten || next >= MaxCount || !isNumbered(section, next) ||
+        !readsBackUnchanged(record.TypeName()) || !readsBackUnchanged(record.Prefix())) {
+        m_written.reset();
+        return;
+    }
+    if (written.loadedRecords < 0 && (record.TypeName().isEmpty() || record.Prefix().isEmpty()))
+        written.loadedRecords = next;
+    written.records.push_back(
+        WrittenRecord{record.TypeName(), record.upperTypeName(), record.Prefix(), record.IsObject()});
+}
+
+// The records written, in one block as a load makes them; their texts are shared, not copied.
+void clsDataTypes::installWritten(const WrittenCatalog& written) {
+    releaseAll();
+    const auto count =
+        written.loadedRecords >= 0 ? static_cast<std::size_t>(written.loadedRecords) : written.records.size();
+    if (count == 0)
+        return;
+    const auto block = std::make_shared<clsDataType[]>(count);
+    m_dataTypes.reserve(count);
+    for (std::size_t position = 0; position < count; ++position) {
+        const WrittenRecord& from = written.records[position];
+        clsDataType& record = block[position];
+        record.setLoaded(from.typeName, from.prefix, from.isObject);
+        record.setUpperTypeName(from.upperTypeName);
+        record.setNameRevision(&m_nameRevision);
+        m_dataTypes.push_back(&record);
+    }
+    m_loadedBlock = block;
+    ++m_nameRevision;
 }

@@ -132,6 +132,29 @@ private:
     QString sourceFileName() const;
     void prepareOwnCopy();
     std::unique_ptr<PendingFile> m_pending;
+    // What a save wrote, while its bytes are exactly the layout a load gives back unchanged: the
+    // parameter, then every record by number from "0" on, each text plain, short enough and without
+    // blanks or quotes a load would take off. The load right after the save compares the file with
+    // those bytes anyway; when they are the same, it takes the records from here instead of reading
+    // them out of the bytes again.
+    struct WrittenRecord {
+        QString typeName;
+        QString upperTypeName;
+        QString prefix;
+        std::int16_t isObject = 0;
+    };
+    struct WrittenCatalog {
+        bool parameterWritten = false;
+        bool committed = false;
+        // An empty name or prefix ends what a load takes; the records after it are not taken.
+        std::int32_t loadedRecords = -1;
+        QString parameter;
+        std::vector<WrittenRecord> records;
+    };
+    std::optional<WrittenCatalog> m_written;
+    void noteWrittenParameter();
+    void noteWrittenRecord(const clsDataType& record, const QString& section);
+    void installWritten(const WrittenCatalog& written);
     // The file's bytes as last read, when a save of what was loaded writes them back unchanged, or as
     // last written; empty for a file that was missing; nothing when neither is known.
     std::optional<QByteArray> m_knownBytes;

@@ -116,6 +116,8 @@ private slots:
     void busyPointerOncePerSave();
     void saveWritesTheFileByteForByte();
     void loadCommitsPendingWrites();
+    void loadAfterASaveReadsWhatTheFileHolds_data();
+    void loadAfterASaveReadsWhatTheFileHolds();
     void saveDropsWhatIsNoLongerListed();
     void writeWithoutKillStartsFromTheFile();
     void recordNotFoundWritesNothing_data();
@@ -451,6 +453,101 @@ void TestDataTypeFile::loadCommitsPendingWrites() {
     QCOMPARE(readAll(fixture.fileName()), fixtureBytes(u"two_types.dat"_s));
     QCOMPARE(fixture.types.DataTypeCount(), 2);
     QCOMPARE(changed.count(), 1);
+}
+
+void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds_data() {
+    QTest::addColumn<QList<Record>>("records");
+    QTest::addColumn<QString>("parameter");
+    // "order" the page's lines by position, "reversed" the lines the other way round, "twice" a
+    // record written again at the end, "byName" every record found by its name, "changed" another
+    // program's change between the save and the load.
+    QTest::addColumn<QString>("writes");
+    const QList<Record> plain{
+        {u"String"_s, u"str"_s, 0}, {u"Collection"_s, u"col"_s, 1}, {u"Long"_s, u"lng"_s, 0}};
+    QTest::newRow("plain") << plain << u"vNewValue"_s << u"order"_s;
+    QTest::newRow("nothing") << QList<Record>{} << u"v"_s << u"order"_s;
+    // Each kind of text a load reads back otherwise, alone in its catalog.
+    QTest::newRow("a blank at a name's end")
+        << QList<Record>{{u"Name "_s, u"n"_s, 0}, {u"B"_s, u"b"_s, 1}} << u"v"_s << u"order"_s;
+    QTest::newRow("a blank in front of a name")
+        << QList<Record>{{u"A"_s, u"a"_s, 0}, {u" Lead"_s, u"l"_s, 1}} << u"v"_s << u"order"_s;
+    QTest::newRow("a tab and a vertical tab at a prefix's ends")
+        << QList<Record>{{u"A"_s, u"\ta"_s, 0}, {u"B"_s, u"b\v"_s, 1}} << u"v"_s << u"order"_s;
+    QTest::newRow("blanks around the parameter")
+        << QList<Record>{{u"A"_s, u"a"_s, 0}} << u" v "_s << u"order"_s;
+    QTest::newRow("quotes around a name") << QList<Record>{{u"'x'"_s, u"x"_s, 0}} << u"v"_s << u"order"_s;
+    QTest::newRow("quotes around a prefix") << QList<Record>{{u"A"_s, u"\"y\""_s, 0}} << u"v"_s << u"order"_s;
+    QTest::newRow("a quote in front only") << QList<Record>{{u"'z"_s, u"q'"_s, 1}} << u"'v"_s << u"order"_s;
+    QTest::newRow("quotes around the parameter")
+        << QList<Record>{{u"A"_s, u"a"_s, 0}} << u"\"v\""_s << u"order"_s;
+    QTest::newRow("an empty name or prefix ends the load") << QList<Record>{{u"A"_s, u"a"_s, 0},
+                                                                            {u"B"_s, QString(), 0},
+                                                                            {u"C"_s, u"c"_s, 0},
+                                                                            {QString(), u"d"_s, 1}}
+                                                           << QString() << u"order"_s;
+    QTest::newRow("254 and 255 bytes")
+        << QList<Record>{{QString(254, u'x'), u"x"_s, 0}, {QString(255, u'y'), QString(255, u'p'), 1}}
+        << u"v"_s << u"order"_s;
+    QTest::newRow("double-byte texts")
+        << QList<Record>{{u"表示"_s, u"hyo"_s, 0}, {u"B"_s, u"b"_s, 0}} << u"値"_s << u"order"_s;
+    QTest::newRow("control codes the code page swaps")
+        << QList<Record>{{u"A\x1a"_s, u"\x7f"_s, 1}, {u"B"_s, u"b\x1c"_s, 0}} << u"v"_s << u"order"_s;
+    QTest::newRow("flags at the ends of 16 bits")
+        << QList<Record>{{u"A"_s, u"a"_s, -1}, {u"B"_s, u"b"_s, 32767}, {u"C"_s, u"c"_s, -32768}} << u"v"_s
+        << u"order"_s;
+    QTest::newRow("names in other letter case")
+        << QList<Record>{{u"Item"_s, u"i"_s, 0}, {u"ITEM"_s, u"j"_s, 1}, {u"item"_s, u"k"_s, 0}} << u"v"_s
+        << u"order"_s;
+    QTest::newRow("lines the other way round") << plain << u"v"_s << u"reversed"_s;
+    QTest::newRow("a record written again") << plain << u"v"_s << u"twice"_s;
+    QTest::newRow("records found by name") << plain << u"v"_s << u"byName"_s;
+    QTest::newRow("another program's change since the save") << plain << u"v"_s << u"changed"_s;
+}
+
+// The load right after a save gives what a fresh reading of the file gives, whatever the save wrote
+// and whoever changed the file since.
+void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds() {
+    QFETCH(QList<Record>, records);
+    QFETCH(QString, parameter);
+    QFETCH(QString, writes);
+    ErrorRecorder errors;
+    Fixture f;
+    for (const Record& record : records)
+        add(f.types, record);
+    QVERIFY(f.types.KillDataFile());
+    f.types.setParameter(parameter);
+    QVERIFY(f.types.WriteParameter());
+    const auto count = static_cast<std::int32_t>(records.size());
+    for (std::int32_t line = 0; line < count; ++line) {
+        const std::int32_t position = writes == u"reversed"_s ? count - 1 - line : line;
+        if (writes == u"byName"_s)
+            QVERIFY(f.types.WriteDataType(records[position].typeName, QString::number(line)));
+        else
+            QVERIFY(f.types.WriteDataType(position, QString::number(line)));
+    }
+    if (writes == u"twice"_s && count > 0)
+        QVERIFY(f.types.WriteDataType(0, QString::number(count)));
+    QVERIFY(f.types.commitDataFile());
+    if (writes == u"changed"_s) {
+        QByteArray bytes = readAll(f.fileName());
+        bytes.replace("Type=String", "Type=Theirs");
+        writeAll(f.fileName(), bytes);
+    }
+    QVERIFY(f.types.LoadDataType());
+
+    clsDataTypes fresh;
+    fresh.setDataFileName(f.fileName());
+    QVERIFY(fresh.LoadDataType());
+    QCOMPARE(recordsOf(f.types), recordsOf(fresh));
+    QCOMPARE(f.types.Parameter(), fresh.Parameter());
+    for (std::int32_t position = 0; position < fresh.DataTypeCount(); ++position) {
+        QCOMPARE(f.types.DataType(position)->upperTypeName(), fresh.DataType(position)->upperTypeName());
+        QCOMPARE(f.types.DataType(position)->DeleteFlg(), 0);
+        const QString name = fresh.DataType(position)->TypeName();
+        QCOMPARE(f.types.DataType(name) == f.types.DataType(position),
+                 fresh.DataType(name) == fresh.DataType(position));
+    }
+    QCOMPARE(errors.places(), QStringList());
 }
 
 void TestDataTypeFile::saveDropsWhatIsNoLongerListed() {
