@@ -2,8 +2,8 @@
 // make of the file (records from section "0" on up to the first incomplete one, the object flag read
 // as a number, an out-of-range flag failing the load with no record kept and the parameter name
 // untouched), a loaded catalog saved again must give the layout a save writes and load back
-// unchanged, and a save over the loaded file keeps its old bytes exactly when it does not write
-// them back.
+// unchanged (also into the catalog that saved it, right after the save), and a save over the loaded
+// file keeps its old bytes exactly when it does not write them back.
 #include "FuzzSupport.h"
 #include "catalog/clsDataTypes.h"
 #include "common/BusyPointer.h"
@@ -228,6 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(reloaded.Parameter() == parameter, "the saved parameter loads back unchanged");
     }
     check(!QFile::exists(savedPath + QStringLiteral(".bak")), "a save over no file keeps a backup");
+    // The catalog that saved, loading right after: what a fresh reading of the saved file gives.
+    check(types.LoadDataType(), "the saved file loads into the catalog that saved it");
+    check(recordsOf(types) == recordsOf(reloaded), "the load after a save gives the file's records");
+    check(types.Parameter() == reloaded.Parameter(), "the load after a save gives the file's parameter");
 
     // Saved over the file it was loaded from: whatever the save does not write back is kept.
     const QString backupPath = loadedPath + QStringLiteral(".bak");

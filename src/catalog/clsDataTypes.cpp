@@ -21,6 +21,21 @@
 #include <type_traits>
 #include <utility>
 
+struct clsDataTypes::WrittenCatalog {
+    struct Record {
+        QString typeName;
+        QString upperTypeName;
+        QString prefix;
+        std::int16_t isObject = 0;
+    };
+    bool parameterWritten = false;
+    bool committed = false;
+    // An empty name or prefix ends what a load takes; the records after it are not taken.
+    std::int32_t loadedRecords = -1;
+    QString parameter;
+    std::vector<Record> records;
+};
+
 struct clsDataTypes::PendingFile {
     QString fileName;
     ProfileFile document;
@@ -408,7 +423,7 @@ bool clsDataTypes::commitPending() {
     // Taken out first: whatever happens below, the content is not committed a second time.
     const std::unique_ptr<PendingFile> pending = std::move(m_pending);
     // Until the bytes are on disk, what was written is nothing a load can take.
-    std::optional<WrittenCatalog> written = std::exchange(m_written, std::nullopt);
+    std::unique_ptr<WrittenCatalog> written = std::move(m_written);
     if (pending->failed)
         return false; // the refused write has been reported
     const QByteArray bytes = pending->document.toBytes();
@@ -441,7 +456,7 @@ bool clsDataTypes::LoadDataType() {
         const std::optional<QByteArray> bytes = ProfileFile::readBytes(source);
         // The file as this catalog's last save wrote it: the records written are what a reading
         // of the bytes gives.
-        const std::optional<WrittenCatalog> written = std::exchange(m_written, std::nullopt);
+        const std::unique_ptr<WrittenCatalog> written = std::move(m_written);
         if (written && written->committed && source == m_dataFileName && bytes && bytes == knownBefore) {
             installWritten(*written);
             setParameter(written->parameter);
@@ -672,7 +687,7 @@ bool clsDataTypes::KillDataFile() {
             std::max<qsizetype>(m_knownBytes ? m_knownBytes->size() : 0, 64 * count) + 256;
         pending->document.reserve(count + 1, 3 * count + 1, bytes);
         m_pending = std::move(pending);
-        m_written.emplace();
+        m_written = std::make_unique<WrittenCatalog>();
         m_written->records.reserve(static_cast<std::size_t>(count));
         return true;
     });
@@ -755,8 +770,8 @@ void clsDataTypes::noteWrittenRecord(const clsDataType& record, const QString& s
     }
     if (written.loadedRecords < 0 && (record.TypeName().isEmpty() || record.Prefix().isEmpty()))
         written.loadedRecords = next;
-    written.records.push_back(
-        WrittenRecord{record.TypeName(), record.upperTypeName(), record.Prefix(), record.IsObject()});
+    written.records.push_back(WrittenCatalog::Record{record.TypeName(), record.upperTypeName(),
+                                                     record.Prefix(), record.IsObject()});
 }
 
 // The records written, in one block as a load makes them; their texts are shared, not copied.
@@ -769,7 +784,7 @@ void clsDataTypes::installWritten(const WrittenCatalog& written) {
     const auto block = std::make_shared<clsDataType[]>(count);
     m_dataTypes.reserve(count);
     for (std::size_t position = 0; position < count; ++position) {
-        const WrittenRecord& from = written.records[position];
+        const WrittenCatalog::Record& from = written.records[position];
         clsDataType& record = block[position];
         record.setLoaded(from.typeName, from.prefix, from.isObject);
         record.setUpperTypeName(from.upperTypeName);

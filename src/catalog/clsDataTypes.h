@@ -137,21 +137,8 @@ private:
     // blanks or quotes a load would take off. The load right after the save compares the file with
     // those bytes anyway; when they are the same, it takes the records from here instead of reading
     // them out of the bytes again.
-    struct WrittenRecord {
-        QString typeName;
-        QString upperTypeName;
-        QString prefix;
-        std::int16_t isObject = 0;
-    };
-    struct WrittenCatalog {
-        bool parameterWritten = false;
-        bool committed = false;
-        // An empty name or prefix ends what a load takes; the records after it are not taken.
-        std::int32_t loadedRecords = -1;
-        QString parameter;
-        std::vector<WrittenRecord> records;
-    };
-    std::optional<WrittenCatalog> m_written;
+    struct WrittenCatalog;
+    std::unique_ptr<WrittenCatalog> m_written;
     void noteWrittenParameter();
     void noteWrittenRecord(const clsDataType& record, const QString& section);
     void installWritten(const WrittenCatalog& written);
