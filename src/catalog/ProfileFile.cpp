@@ -45,16 +45,12 @@ constexpr std::array<unsigned char, 0x80> ScanClasses = scanClasses();
 
 // Every text written passes here, about 100,000 times in a full save: one look-up a character.
 Scan scanned(QStringView text) {
-    // Without a branch a character: what lies above 0x7F is gathered apart and judged once.
-    const char16_t* units = text.utf16();
-    char16_t high = 0;
     unsigned char classes = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        high |= units[i];
-        classes |= ScanClasses[units[i] & 0x7F];
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // Only a character below 0x80 is a marker; any other is no marker, whatever its low bits.
+        classes |= u < 0x80 ? ScanClasses[u] : static_cast<unsigned char>(NotPlain);
     }
-    if (high >= 0x80)
-        classes |= NotPlain;
     Scan scan;
     scan.plain = !(classes & NotPlain);
     scan.breaks = classes & Breaks;

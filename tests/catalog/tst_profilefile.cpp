@@ -279,6 +279,9 @@ void TestProfileFile::writeValue_data() {
         << "\xEF\xBB\xBF[A]\r\nk=1\r\n"_ba << u"A"_s << u"k"_s << u"2"_s << "\xEF\xBB\xBF[A]\r\nk=2\r\n"_ba;
     QTest::newRow("Japanese names and value in code page 932")
         << QByteArray() << u"型"_s << u"ア"_s << u"ソゾ"_s << cp932(u"[型]\r\nア=ソゾ\r\n"_s);
+    // Their low seven bits are "]", "=", LF, CR and NUL: none of them is a marker.
+    QTest::newRow("characters beyond ASCII that end in a marker's bits")
+        << QByteArray() << u"ポ"_s << u"ソ"_s << u"ﾊﾍ\u3000"_s << cp932(u"[ポ]\r\nソ=ﾊﾍ\u3000\r\n"_s);
     QTest::newRow("untouched bytes stay even where decoding would change them")
         << "; \xED\x40\r\n[A]\r\nk=1\r\n"_ba << u"A"_s << u"k"_s << u"2"_s
         << "; \xED\x40\r\n[A]\r\nk=2\r\n"_ba;
