@@ -432,14 +432,14 @@ void DataTypePage::cmdUndoType_Click() {
 }
 
 bool DataTypePage::mfn_UndoType() {
-    return restore(std::nullopt);
+    return restore(std::nullopt, nullptr);
 }
 
-bool DataTypePage::mfn_UndoTypeFromLoad(bool loaded) {
-    return restore(loaded);
+bool DataTypePage::mfn_UndoTypeFromLoad(bool loaded, const QStringList& names) {
+    return restore(loaded, &names);
 }
 
-bool DataTypePage::restore(std::optional<bool> startupLoad) {
+bool DataTypePage::restore(std::optional<bool> startupLoad, const QStringList* names) {
     return guarded(QStringLiteral("mfn_UndoType"), false, [&] {
         bool loaded = false;
         {
@@ -449,8 +449,11 @@ bool DataTypePage::restore(std::optional<bool> startupLoad) {
             const QSignalBlocker blocker(lstDataType);
             lstDataType->lines().clear();
             loaded = startupLoad ? *startupLoad : catalog().LoadDataType();
-            // Line k shows record k: the names and their positions go in at once.
-            if (loaded)
+            // Line k shows record k: the names and their positions go in at once. Names given for
+            // every record are the records' own names in their order, none left out as marked.
+            if (loaded && names && names->size() == catalog().DataTypeCount())
+                lstDataType->lines().fill(*names);
+            else if (loaded)
                 lstDataType->lines().fill(typeNames(catalog()));
         }
         cmdClearType_Click();
