@@ -1,7 +1,8 @@
 // Save and restore through the data type page with a full catalog (32767 types), beside the file
-// floor of the catalog's benchmark (the same bytes written once and read once) and the catalog's own
-// save and reload, all in the same run. The program's own busy pointer is installed, and each
-// press ends with the events it left processed, so a save pays for the pointer as the user sees it.
+// floor of the catalog's benchmark (the same bytes written once and read once), the catalog's own
+// save and reload and its reload alone, all in the same run, so that what the page adds shows. The
+// program's own busy pointer is installed, and each press ends with the events it left processed, so
+// a save pays for the pointer as the user sees it.
 // Where a display exists the pages run on it (xcb), where the pointer is a real cursor.
 
 #include "common/BusyPointer.h"
@@ -92,6 +93,20 @@ void BM_CatalogSaveAndReload(benchmark::State& state) {
     }
 }
 
+// The catalog's reload alone, the part of the page's restore that is not the page's.
+void BM_CatalogReload(benchmark::State& state) {
+    FullCatalogDir dir;
+    clsConsoleData data;
+    clsDataTypes& types = data.DataTypes();
+    types.setDataFilePath(dir.root());
+    for (auto _ : state) {
+        if (!types.LoadDataType() || types.DataTypeCount() != FullCatalog) {
+            state.SkipWithError("the catalog's reload failed");
+            break;
+        }
+    }
+}
+
 class PageWindow {
 public:
     PageWindow() : version(6, 0, 0, 0) {
@@ -150,6 +165,7 @@ void BM_PageRestore(benchmark::State& state) {
 
 BENCHMARK(BM_FileFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CatalogSaveAndReload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CatalogReload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PageSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PageRestore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

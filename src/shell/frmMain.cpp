@@ -120,18 +120,17 @@ void frmMain::createMenus() {
 void frmMain::Form_Load() {
     guarded(QStringLiteral("Form_Load"), [this] {
         // The property page's type list, in catalog order, marked records left out.
-        {
-            // Filling a list raises no events, and leaves the field's text alone (a Qt combo would
-            // make its first item current).
-            const clsDataTypes& catalog = m_data->DataTypes();
-            QStringList names;
-            for (std::int16_t position = 0; position < catalog.DataTypeCount(); ++position) {
-                const auto record = catalog.DataType(position);
-                if (record && record->DeleteFlg() != -1)
-                    names << record->TypeName();
-            }
-            ComboList::fill(pctMain->cmbDataType, names);
+        const clsDataTypes& catalog = m_data->DataTypes();
+        QStringList names;
+        names.reserve(catalog.DataTypeCount());
+        for (std::int16_t position = 0; position < catalog.DataTypeCount(); ++position) {
+            const auto record = catalog.DataType(position);
+            if (record && record->DeleteFlg() != -1)
+                names << record->TypeName();
         }
+        // Filling a list raises no events, and leaves the field's text alone (a Qt combo would make
+        // its first item current).
+        ComboList::fill(pctMain->cmbDataType, names);
         // Tab stops for the procedure text, byte limits for the property fields.
         basFunction::gsb_SetTabStops(pctMain->txtProcedure, 8);
         basFunction::gsb_MaxByteLength(pctMain->txtPropertyName, 20);
@@ -152,9 +151,10 @@ void frmMain::Form_Load() {
         pctDataType->cmdEntryType->setCaption(EntryField::AddCaption.toString());
         // The data type page fills itself from the file; the load ends whatever it finds. At
         // start-up the file has just been loaded: the page takes that load, so the file is read
-        // once and a load error is reported once.
+        // once and a load error is reported once, and the names just listed, so they are listed
+        // once.
         if (m_startupLoad)
-            pctDataType->mfn_UndoTypeFromLoad(m_startupLoad->loaded);
+            pctDataType->mfn_UndoTypeFromLoad(m_startupLoad->loaded, names);
         else
             pctDataType->mfn_UndoType();
     });

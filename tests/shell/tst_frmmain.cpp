@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +43,10 @@ const QByteArray CatalogFile = QByteArrayLiteral("[Parameter]\r\nParameter=vValu
 // window the only reference to the data root and keeps a weak one to see it go.
 class Window : public MainWindowFixture {
 public:
-    explicit Window(std::int16_t major = 6, const std::function<void(clsDataTypes&)>& prepare = {})
+    // With a start-up load the window takes the catalog as prepare leaves it, as start-up hands over
+    // the load it has just made; without one the data type page reloads the file.
+    explicit Window(std::int16_t major = 6, const std::function<void(clsDataTypes&)>& prepare = {},
+                    std::optional<frmMain::StartupLoad> startupLoad = std::nullopt)
         : MainWindowFixture(major) {
         if (!dir.isValid() || !writeFile(CatalogFile))
             return;
@@ -50,7 +54,8 @@ public:
         if (prepare)
             prepare(dataRoot->DataTypes());
         root = dataRoot;
-        window = std::make_unique<frmMain>(std::move(dataRoot), version);
+        window = startupLoad ? std::make_unique<frmMain>(std::move(dataRoot), version, *startupLoad)
+                             : std::make_unique<frmMain>(std::move(dataRoot), version);
     }
 
     bool show() { return window && showWindow(); }
@@ -83,6 +88,8 @@ private slots:
     void menus();
     void loadFillsTheTypeComboFromTheCatalog_data();
     void loadFillsTheTypeComboFromTheCatalog();
+    void startUpLoadListsEveryRecordOnItsLine_data();
+    void startUpLoadListsEveryRecordOnItsLine();
     void loadLimitsTheEntryFields_data();
     void loadLimitsTheEntryFields();
     void loadSetsTabStopsAndCaptions();
@@ -272,6 +279,59 @@ void tst_frmmain::loadFillsTheTypeComboFromTheCatalog() {
     // Filling the list puts nothing into the field.
     QCOMPARE(combo->currentText(), QString());
     QCOMPARE(combo->currentIndex(), -1);
+}
+
+void tst_frmmain::startUpLoadListsEveryRecordOnItsLine_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("deleteFlags");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("every record unmarked")
+        << QStringList{u"Long"_s, u"String"_s, u"Object"_s} << QList<int>{0, 0, 0}
+        << QStringList{u"Long"_s, u"String"_s, u"Object"_s};
+    // The combo leaves the marked record out; the page's list, as a restore fills it, does not.
+    QTest::newRow("a marked record") << QStringList{u"Long"_s, u"Gone"_s, u"String"_s} << QList<int>{0, -1, 0}
+                                     << QStringList{u"Long"_s, u"String"_s};
+}
+
+// The window's load from the load start-up made: the data type page lists every record on its own
+// line, and a click on a line shows that line's record.
+void tst_frmmain::startUpLoadListsEveryRecordOnItsLine() {
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, deleteFlags);
+    QFETCH(QStringList, offered);
+    Window w(
+        6,
+        [&](clsDataTypes& catalog) {
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                catalog.AddDataType();
+                const auto record = catalog.DataType(static_cast<std::int32_t>(i));
+                record->setTypeName(names[i]);
+                record->setPrefix(u"p"_s + names[i]);
+                record->setDeleteFlg(static_cast<std::int16_t>(deleteFlags[i]));
+            }
+        },
+        frmMain::StartupLoad{true});
+    QVERIFY(w.show());
+    QComboBox* combo = w.window->pctMain->cmbDataType;
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    QCOMPARE(items, offered);
+
+    auto* tabs = w.window->findChild<QTabBar*>();
+    QVERIFY(tabs);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ListBox* list = w.window->pctDataType->lstDataType;
+    QTRY_VERIFY(list->isVisible());
+    QStringList lines;
+    for (int line = 0; line < list->count(); ++line)
+        lines << list->text(line);
+    QCOMPARE(lines, names);
+    for (int line = static_cast<int>(names.size()) - 1; line >= 0; --line) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->lineRect(line).center());
+        QCOMPARE(list->ListIndex(), line);
+        QCOMPARE(w.window->pctDataType->txtPrefix->text(), u"p"_s + names[line]);
+    }
 }
 
 void tst_frmmain::loadLimitsTheEntryFields_data() {

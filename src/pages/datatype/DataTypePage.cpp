@@ -27,6 +27,8 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <array>
+#include <charconv>
 #include <optional>
 
 namespace {
@@ -154,6 +156,18 @@ void DataTypePage::bindEvents() {
 }
 
 namespace {
+// Puts a line's index in decimal ("0", "1", ...) into the text in place. The writes copy what they
+// keep of a section's name, so one text serves every line of a save: 32767 new texts, each made
+// and freed, cost about three times as much as the digits.
+void setSectionName(QString& section, int line) {
+    std::array<char, 12> digits{};
+    const char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), line).ptr;
+    section.resize(end - digits.data());
+    QChar* out = section.data();
+    for (const char* digit = digits.data(); digit != end; ++digit)
+        *out++ = QLatin1Char(*digit);
+}
+
 // The names of the catalog's records, in their order.
 QStringList typeNames(clsDataTypes& types) {
     QStringList names;
@@ -405,8 +419,9 @@ bool DataTypePage::mfn_blnSaveDataFile() {
         types.setParameter(txtParameter->text());
 
         bool written = types.WriteParameter();
+        QString section;
         for (int line = 0; written && line < lstDataType->count(); ++line) {
-            const QString section = QString::number(line);
+            setSectionName(section, line);
             // Each line is written from its own record. A line that has none (a reload after a save
             // stopped short of it) is looked up by its text and fails when no record has it, which
             // drops the new content.
@@ -432,14 +447,14 @@ void DataTypePage::cmdUndoType_Click() {
 }
 
 bool DataTypePage::mfn_UndoType() {
-    return restore(std::nullopt);
+    return restore(std::nullopt, nullptr);
 }
 
-bool DataTypePage::mfn_UndoTypeFromLoad(bool loaded) {
-    return restore(loaded);
+bool DataTypePage::mfn_UndoTypeFromLoad(bool loaded, const QStringList& names) {
+    return restore(loaded, &names);
 }
 
-bool DataTypePage::restore(std::optional<bool> startupLoad) {
+bool DataTypePage::restore(std::optional<bool> startupLoad, const QStringList* names) {
     return guarded(QStringLiteral("mfn_UndoType"), false, [&] {
         bool loaded = false;
         {
@@ -449,8 +464,11 @@ bool DataTypePage::restore(std::optional<bool> startupLoad) {
             const QSignalBlocker blocker(lstDataType);
             lstDataType->lines().clear();
             loaded = startupLoad ? *startupLoad : catalog().LoadDataType();
-            // Line k shows record k: the names and their positions go in at once.
-            if (loaded)
+            // Line k shows record k: the names and their positions go in at once. Names given for
+            // every record are the records' own names in their order, none left out as marked.
+            if (loaded && names && names->size() == catalog().DataTypeCount())
+                lstDataType->lines().fill(*names);
+            else if (loaded)
                 lstDataType->lines().fill(typeNames(catalog()));
         }
         cmdClearType_Click();

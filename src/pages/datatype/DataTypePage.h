@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -33,8 +34,10 @@ public:
     // False when the reload failed (it has reported why).
     bool mfn_UndoType();
     // The same for the window's load at start-up, from the load start-up has just made (its result
-    // given), so the file is read once.
-    bool mfn_UndoTypeFromLoad(bool loaded);
+    // given), so the file is read once. names are the catalog's unmarked type names in its order, as
+    // the window has just listed them for the property page's combo: when they are all of its records
+    // the list takes them as they are instead of listing the catalog once more.
+    bool mfn_UndoTypeFromLoad(bool loaded, const QStringList& names);
 
     // The controls, reached by the main window's load as on a form.
     QLabel* lblDataTypeName = nullptr;
@@ -83,7 +86,7 @@ private:
     void cmdUndoType_Click();
     // The list and the parameter field from the catalog; the catalog reloaded first unless the
     // result of a load just made is given.
-    bool restore(std::optional<bool> loaded);
+    bool restore(std::optional<bool> loaded, const QStringList* names);
 
     // Each line carries the position of the record it shows, so that two records whose names differ
     // only in letter case are never taken for one another.
