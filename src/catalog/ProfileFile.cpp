@@ -398,7 +398,8 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
             }
             if (append == Append::NewSection) {
                 noteAppended(sectionName, sectionHash);
-                m_lastSection = sectionName.toString();
+                m_lastSection.resize(0);
+                m_lastSection.append(sectionName);
                 m_lastSectionHash = sectionHash;
                 m_lastKeys.clear();
             }
@@ -569,8 +570,10 @@ bool ProfileFile::appendSection(const QString& section, std::span<const QString>
         m_appendedSections.insert(sectionHash);
         m_lastSectionHash = sectionHash;
     }
-    // The caller's text is shared, not copied, where it needs no trimming.
-    m_lastSection = sectionName.size() == section.size() ? section : sectionName.toString();
+    // Copied into the text kept for it, not shared: a caller that writes its next section's name
+    // into the same text then changes its own alone.
+    m_lastSection.resize(0);
+    m_lastSection.append(sectionName);
     m_lastKeys.resize(m_checkedKeys.size());
     for (std::size_t i = 0; i < m_checkedKeys.size(); ++i)
         m_lastKeys[i] = m_checkedKeys[i].hash;
