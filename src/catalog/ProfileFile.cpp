@@ -421,14 +421,15 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     writeIndexed(sectionName, sectionHash, keyName, keyHash, valueBytes, keyBytes, header);
 }
 
-void ProfileFile::writeValues(const QString& section, std::span<const QString> keys,
+bool ProfileFile::writeValues(const QString& section, std::span<const QString> keys,
                               std::span<const QStringView> values) {
     Q_ASSERT(keys.size() == values.size());
     if (appendSection(section, keys, values))
-        return;
+        return true;
     // Whatever the first step cannot take goes the general way, and fails where writeValue fails.
     for (std::size_t i = 0; i < keys.size(); ++i)
         writeValue(section, keys[i], values[i].toString());
+    return false;
 }
 
 namespace {

@@ -52,8 +52,9 @@ public:
     // line break) or that has no code page 932 form is refused with VbError and nothing changes.
     void writeValue(const QString& section, const QString& key, const QString& value);
     // Sets the keys of one section to the values, as writeValue does one after the other. A new
-    // section at the end of a document that a save is writing is put down in one step.
-    void writeValues(const QString& section, std::span<const QString> keys,
+    // section at the end of a document that a save is writing is put down in one step: true then,
+    // and the document ends in the section's header and one line a key, each text its own bytes.
+    bool writeValues(const QString& section, std::span<const QString> keys,
                      std::span<const QStringView> values);
 
     // Room for that many more sections, keys and bytes of text to be written, so that a large save

@@ -380,10 +380,11 @@ void clsDataTypes::msb_WriteIni(const QString& fileName, const QString& section,
                  std::span<const QStringView>(&valueText, 1));
 }
 
-void clsDataTypes::msb_WriteIni(const QString& fileName, const QString& section,
+bool clsDataTypes::msb_WriteIni(const QString& fileName, const QString& section,
                                 std::span<const QString> keys, std::span<const QStringView> values) {
+    bool asBytes = false;
     const bool written = guarded(QStringLiteral("clsDataTypes msb_WriteIni"), false, [&] {
-        pendingFile(fileName).document.writeValues(section, keys, values);
+        asBytes = pendingFile(fileName).document.writeValues(section, keys, values);
         return true;
     });
     if (!written) {
@@ -394,6 +395,7 @@ void clsDataTypes::msb_WriteIni(const QString& fileName, const QString& section,
         }
         m_pending->failed = true;
     }
+    return asBytes;
 }
 
 clsDataTypes::PendingFile& clsDataTypes::pendingFile(const QString& fileName) {
@@ -458,8 +460,9 @@ bool clsDataTypes::LoadDataType() {
         // of the bytes gives.
         const std::unique_ptr<WrittenCatalog> written = std::move(m_written);
         if (written && written->committed && source == m_dataFileName && bytes && bytes == knownBefore) {
-            installWritten(*written);
-            setParameter(written->parameter);
+            const QString parameter = written->parameter;
+            installWritten(std::move(*written));
+            setParameter(parameter);
             loaded = true;
             m_knownBytes = bytes;
             return true;
@@ -632,10 +635,9 @@ bool clsDataTypes::writeRecord(const clsDataType* record, const QString& section
     const bool written = guarded(QStringLiteral("clsDataTypes WriteDataType"), false, [&] {
         if (!record)
             return false;
-        noteWrittenRecord(*record, section);
         const QString flag = flagText(record->IsObject());
         const std::array<QStringView, 3> values{record->TypeName(), record->Prefix(), flag};
-        msb_WriteIni(m_dataFileName, section, RecordKeys, values);
+        noteWrittenRecord(*record, section, msb_WriteIni(m_dataFileName, section, RecordKeys, values));
         return !pendingFailed();
     });
     // A save that misses a record must not be committed.
@@ -713,20 +715,24 @@ bool clsDataTypes::commitDataFile() {
 
 namespace {
 
-// Whether a load reads the text back exactly as a save writes it: plain characters that are their
-// bytes, none a line break or NUL, within the buffer, with no blank at either end and no quote in
-// front that a load could take off.
-bool readsBackUnchanged(const QString& text) {
+// Whether a load reads a text written as its own bytes back unchanged: within the buffer, with no
+// blank at either end and no quote in front that a load could take off.
+bool bytesReadBackUnchanged(const QString& text) {
     if (text.size() > ProfileFile::DefaultBufferSize - 1)
         return false;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80 || !WrittenAsItIs[c.unicode()])
-            return false;
-    }
     if (text.isEmpty())
         return true;
     const QChar first = text.front();
     return !isBlank(first) && first != u'"' && first != u'\'' && !isBlank(text.back());
+}
+
+// The same for any text: its characters must be their bytes, and none a line break or NUL.
+bool readsBackUnchanged(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || !WrittenAsItIs[c.unicode()])
+            return false;
+    }
+    return bytesReadBackUnchanged(text);
 }
 
 // Whether the section is the number as a save writes it, without making the number's text.
@@ -757,14 +763,16 @@ void clsDataTypes::noteWrittenParameter() {
     m_written->parameter = m_parameter;
 }
 
-void clsDataTypes::noteWrittenRecord(const clsDataType& record, const QString& section) {
+void clsDataTypes::noteWrittenRecord(const clsDataType& record, const QString& section, bool asBytes) {
     if (!m_written)
         return;
     WrittenCatalog& written = *m_written;
     const auto next = static_cast<std::int32_t>(written.records.size());
-    // Each record under the next number, spelt as a save spells it, and no more than a load takes.
-    if (written.committed || !written.parameterWritten || next >= MaxCount || !isNumbered(section, next) ||
-        !readsBackUnchanged(record.TypeName()) || !readsBackUnchanged(record.Prefix())) {
+    // Each record under the next number, spelt as a save spells it, put down as its own bytes, and
+    // no more than a load takes.
+    if (!asBytes || written.committed || !written.parameterWritten || next >= MaxCount ||
+        !isNumbered(section, next) || !bytesReadBackUnchanged(record.TypeName()) ||
+        !bytesReadBackUnchanged(record.Prefix())) {
         m_written.reset();
         return;
     }
@@ -775,7 +783,7 @@ void clsDataTypes::noteWrittenRecord(const clsDataType& record, const QString& s
 }
 
 // The records written, in one block as a load makes them; their texts are shared, not copied.
-void clsDataTypes::installWritten(const WrittenCatalog& written) {
+void clsDataTypes::installWritten(WrittenCatalog&& written) {
     releaseAll();
     const auto count =
         written.loadedRecords >= 0 ? static_cast<std::size_t>(written.loadedRecords) : written.records.size();
@@ -784,10 +792,10 @@ void clsDataTypes::installWritten(const WrittenCatalog& written) {
     const auto block = std::make_shared<clsDataType[]>(count);
     m_dataTypes.reserve(count);
     for (std::size_t position = 0; position < count; ++position) {
-        const WrittenCatalog::Record& from = written.records[position];
+        WrittenCatalog::Record& from = written.records[position];
         clsDataType& record = block[position];
-        record.setLoaded(from.typeName, from.prefix, from.isObject);
-        record.setUpperTypeName(from.upperTypeName);
+        record.setLoaded(std::move(from.typeName), std::move(from.prefix), from.isObject);
+        record.setUpperTypeName(std::move(from.upperTypeName));
         record.setNameRevision(&m_nameRevision);
         m_dataTypes.push_back(&record);
     }

@@ -97,7 +97,8 @@ private:
                           const QString& defaultValue);
     void msb_WriteIni(const QString& fileName, const QString& section, const QString& key,
                       const QString& value);
-    void msb_WriteIni(const QString& fileName, const QString& section, std::span<const QString> keys,
+    // True when the section went down in one step, each text its own bytes.
+    bool msb_WriteIni(const QString& fileName, const QString& section, std::span<const QString> keys,
                       std::span<const QStringView> values);
     bool writeRecord(const clsDataType* record, const QString& section);
     PendingFile& pendingFile(const QString& fileName);
@@ -140,8 +141,8 @@ private:
     struct WrittenCatalog;
     std::unique_ptr<WrittenCatalog> m_written;
     void noteWrittenParameter();
-    void noteWrittenRecord(const clsDataType& record, const QString& section);
-    void installWritten(const WrittenCatalog& written);
+    void noteWrittenRecord(const clsDataType& record, const QString& section, bool asBytes);
+    void installWritten(WrittenCatalog&& written);
     // The file's bytes as last read, when a save of what was loaded writes them back unchanged, or as
     // last written; empty for a file that was missing; nothing when neither is known.
     std::optional<QByteArray> m_knownBytes;

@@ -460,7 +460,8 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds_data() {
     QTest::addColumn<QString>("parameter");
     // "order" the page's lines by position, "reversed" the lines the other way round, "twice" a
     // record written again at the end, "byName" every record found by its name, "changed" another
-    // program's change between the save and the load.
+    // program's change between the save and the load, "sections" the sections numbered the other
+    // way round, "gap" a number left out.
     QTest::addColumn<QString>("writes");
     const QList<Record> plain{
         {u"String"_s, u"str"_s, 0}, {u"Collection"_s, u"col"_s, 1}, {u"Long"_s, u"lng"_s, 0}};
@@ -490,6 +491,10 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds_data() {
         << u"v"_s << u"order"_s;
     QTest::newRow("double-byte texts")
         << QList<Record>{{u"表示"_s, u"hyo"_s, 0}, {u"B"_s, u"b"_s, 0}} << u"値"_s << u"order"_s;
+    // 200 characters, 400 bytes: a load cuts the name at 254 bytes.
+    QTest::newRow("double-byte texts beyond the buffer")
+        << QList<Record>{{QString(200, u'表'), u"a"_s, 0}, {u"B"_s, QString(128, u'ア'), 1}} << u"v"_s
+        << u"order"_s;
     QTest::newRow("control codes the code page swaps")
         << QList<Record>{{u"A\x1a"_s, u"\x7f"_s, 1}, {u"B"_s, u"b\x1c"_s, 0}} << u"v"_s << u"order"_s;
     QTest::newRow("flags at the ends of 16 bits")
@@ -500,6 +505,8 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds_data() {
         << u"order"_s;
     QTest::newRow("lines the other way round") << plain << u"v"_s << u"reversed"_s;
     QTest::newRow("a record written again") << plain << u"v"_s << u"twice"_s;
+    QTest::newRow("sections numbered the other way round") << plain << u"v"_s << u"sections"_s;
+    QTest::newRow("a section number left out") << plain << u"v"_s << u"gap"_s;
     QTest::newRow("records found by name") << plain << u"v"_s << u"byName"_s;
     QTest::newRow("another program's change since the save") << plain << u"v"_s << u"changed"_s;
 }
@@ -520,10 +527,13 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds() {
     const auto count = static_cast<std::int32_t>(records.size());
     for (std::int32_t line = 0; line < count; ++line) {
         const std::int32_t position = writes == u"reversed"_s ? count - 1 - line : line;
+        const std::int32_t section = writes == u"sections"_s          ? count - 1 - line
+                                     : writes == u"gap"_s && line > 0 ? line + 1
+                                                                      : line;
         if (writes == u"byName"_s)
-            QVERIFY(f.types.WriteDataType(records[position].typeName, QString::number(line)));
+            QVERIFY(f.types.WriteDataType(records[position].typeName, QString::number(section)));
         else
-            QVERIFY(f.types.WriteDataType(position, QString::number(line)));
+            QVERIFY(f.types.WriteDataType(position, QString::number(section)));
     }
     if (writes == u"twice"_s && count > 0)
         QVERIFY(f.types.WriteDataType(0, QString::number(count)));
