@@ -52,11 +52,14 @@ const QString IsObjectKey = QStringLiteral("IsObject");
 // A record's keys in the order a save writes them.
 const std::array<QString, 3> RecordKeys{TypeKey, PrefixKey, IsObjectKey};
 
-// The flag as a save writes it; the two every catalog holds are made once.
-QString flagText(std::int16_t flag) {
-    static const QString zero = QStringLiteral("0");
-    static const QString one = QStringLiteral("1");
-    return flag == 0 ? zero : flag == 1 ? one : QString::number(flag);
+// The flag as a save writes it, in decimal, put into the caller's room: no text is made per record.
+QStringView flagText(std::int16_t flag, std::array<char16_t, 8>& room) {
+    std::array<char, 8> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), flag).ptr;
+    const auto length = static_cast<std::size_t>(end - digits.data());
+    for (std::size_t i = 0; i < length; ++i)
+        room[i] = static_cast<char16_t>(digits[i]);
+    return QStringView(room.data(), static_cast<qsizetype>(length));
 }
 
 bool isBlank(QChar c) {
@@ -635,8 +638,9 @@ bool clsDataTypes::writeRecord(const clsDataType* record, const QString& section
     const bool written = guarded(QStringLiteral("clsDataTypes WriteDataType"), false, [&] {
         if (!record)
             return false;
-        const QString flag = flagText(record->IsObject());
-        const std::array<QStringView, 3> values{record->TypeName(), record->Prefix(), flag};
+        std::array<char16_t, 8> flagRoom{};
+        const std::array<QStringView, 3> values{record->TypeName(), record->Prefix(),
+                                                flagText(record->IsObject(), flagRoom)};
         noteWrittenRecord(*record, section, msb_WriteIni(m_dataFileName, section, RecordKeys, values));
         return !pendingFailed();
     });
