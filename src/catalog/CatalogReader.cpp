@@ -123,17 +123,6 @@ CatalogReader::LineMarks CatalogReader::lineMarks(const char* data, qint32 begin
 
 namespace {
 
-// Bytes a value may hold and still be read as the bytes between "=" and the line end: plain, and
-// neither NUL nor a line end.
-constexpr std::array<bool, 256> valueBytes() {
-    std::array<bool, 256> plain{};
-    for (int c = 1; c < 256; ++c)
-        plain[static_cast<std::size_t>(c)] =
-            isPlainByte(static_cast<unsigned char>(c)) && c != '\r' && c != '\n';
-    return plain;
-}
-constexpr std::array<bool, 256> ValueBytes = valueBytes();
-
 bool startsWith(const char* data, qint32 at, qint32 size, QByteArrayView text) {
     return size - at >= text.size() &&
            std::memcmp(data + at, text.data(), static_cast<std::size_t>(text.size())) == 0;

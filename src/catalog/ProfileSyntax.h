@@ -5,6 +5,7 @@
 #include <QLatin1StringView>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 // The line syntax of an initialisation-style file as the Windows profile functions read it, on one
@@ -18,6 +19,18 @@ namespace ProfileSyntax {
 constexpr bool isPlainByte(unsigned char c) {
     return c < 0x80 && c != 0x1A && c != 0x1C && c != 0x7F;
 }
+
+// A byte that stands in a value as itself both ways, written and read: plain, and neither a line end
+// nor NUL. As a table too, for the loops that look at every byte of a full catalog.
+constexpr bool isValueByte(unsigned char c) {
+    return isPlainByte(c) && c != '\r' && c != '\n' && c != 0;
+}
+inline constexpr std::array<bool, 256> ValueBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = isValueByte(static_cast<unsigned char>(c));
+    return table;
+}();
 
 inline bool isPlain(const char* data, qsizetype length) {
     return std::all_of(data, data + length,

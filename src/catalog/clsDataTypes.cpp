@@ -178,16 +178,6 @@ QString sharedPiece(const QString& block, qsizetype begin, qsizetype length) {
     return QString(std::move(piece));
 }
 
-// The characters a save writes as their own byte: plain, and no line break or NUL.
-constexpr std::array<bool, 0x80> writtenAsItIs() {
-    std::array<bool, 0x80> plain{};
-    for (int c = 0; c < 0x80; ++c)
-        plain[static_cast<std::size_t>(c)] =
-            ProfileSyntax::isPlainByte(static_cast<unsigned char>(c)) && c != '\r' && c != '\n' && c != 0;
-    return plain;
-}
-constexpr std::array<bool, 0x80> WrittenAsItIs = writtenAsItIs();
-
 // Bytes below 0x80: the characters of a plain value, upper-cased as QString::toUpper does them.
 char16_t upperAscii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char16_t>(c - 32) : static_cast<char16_t>(c);
@@ -540,7 +530,7 @@ bool clsDataTypes::isSavedLayout(const QByteArray& bytes) const {
             bool same = true;
             for (qsizetype i = 0; i < value.size(); ++i)
                 same &= units[i] < 0x80 && units[i] == static_cast<unsigned char>(on[i]) &&
-                        WrittenAsItIs[units[i] & 0x7F];
+                        ProfileSyntax::ValueBytes[units[i] & 0x7F];
             if (same) {
                 at += value.size();
                 return true;
@@ -733,7 +723,7 @@ bool bytesReadBackUnchanged(const QString& text) {
 // The same for any text: its characters must be their bytes, and none a line break or NUL.
 bool readsBackUnchanged(const QString& text) {
     for (const QChar c : text) {
-        if (c.unicode() >= 0x80 || !WrittenAsItIs[c.unicode()])
+        if (c.unicode() >= 0x80 || !ProfileSyntax::ValueBytes[c.unicode()])
             return false;
     }
     return bytesReadBackUnchanged(text);
