@@ -5,7 +5,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
-CrLfPlainTextEdit::CrLfPlainTextEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+CrLfPlainTextEdit::CrLfPlainTextEdit(QWidget* parent) : TextBox(parent) {}
 
 QMimeData* CrLfPlainTextEdit::createMimeDataFromSelection() const {
     // The selected characters as they are (tabs, no-break spaces), each line break made CR LF. Plain
@@ -35,5 +35,5 @@ void CrLfPlainTextEdit::mousePressEvent(QMouseEvent* event) {
             horizontalScrollBar()->setValue(horizontal);
         }
     }
-    QPlainTextEdit::mousePressEvent(event);
+    TextBox::mousePressEvent(event);
 }

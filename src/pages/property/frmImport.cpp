@@ -6,6 +6,7 @@
 #include "common/VbError.h"
 #include "controls/CommandButton.h"
 #include "controls/DesktopHooks.h"
+#include "controls/TextBox.h"
 #include "controls/UiFonts.h"
 #include "data/DeclarationReader.h"
 #include "data/clsConsoleData.h"
@@ -53,7 +54,7 @@ frmImport::~frmImport() {
 void frmImport::createControls() {
     lblDeclarations = new QLabel(QStringLiteral("宣言(&D)"), this);
     lblDeclarations->setObjectName(QStringLiteral("lblDeclarations"));
-    txtDeclarations = new QPlainTextEdit(this);
+    txtDeclarations = new TextBox(this);
     txtDeclarations->setObjectName(QStringLiteral("txtDeclarations"));
     txtDeclarations->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtDeclarations->setTabChangesFocus(true);
