@@ -45,18 +45,21 @@ std::optional<int> answer(int argc, const char* const* argv) {
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            print(QStringLiteral("Usage: tolvane [--help | --version]\n"
-                                 "\n"
-                                 "Tolvane writes the member declarations and property procedures of Visual\n"
-                                 "Basic class modules, in a window with Japanese texts. It takes no other\n"
-                                 "arguments; anything else on the command line is ignored.\n"
-                                 "\n") +
-                  catalogLines() +
-                  QStringLiteral("\n"
-                                 "  --help     show this help and exit\n"
-                                 "  --version  show the version and exit\n"
-                                 "\n"
-                                 "More in the manual page: man tolvane\n"));
+            print(
+                QStringLiteral("Usage: tolvane [--help | --version]\n"
+                               "\n"
+                               "Tolvane writes the member declarations and property procedures of Visual\n"
+                               "Basic class modules, in a window with Japanese texts. It takes no other\n"
+                               "arguments; anything else on the command line is ignored.\n"
+                               "\n") +
+                catalogLines() +
+                QStringLiteral("A save that finds other content in the catalog keeps it as datatype.dat.bak\n"
+                               "beside it; the status bar's tool tip then gives its whole path.\n") +
+                QStringLiteral("\n"
+                               "  --help     show this help and exit\n"
+                               "  --version  show the version and exit\n"
+                               "\n"
+                               "More in the manual page: man tolvane\n"));
             return 0;
         }
     }

@@ -17,8 +17,13 @@ public:
 
     // Creates the bar in the parent; true when it exists.
     bool CreateStatusBar(QWidget* parent);
-    // Replaces the bar's text; true when there is a bar to take it.
+    // Replaces the bar's text; true when there is a bar to take it. A text wider than the bar is cut
+    // with "…" on the line and kept whole in the bar's tool tip and accessible description.
     bool ShowMessage(const QString& text);
+    // The text and then the detail, a whole path: the line shows the whole text and the path with
+    // the home folder as "~", cut in its middle where it is still too long; the tool tip and the
+    // accessible description hold the text and the whole path.
+    bool ShowMessage(const QString& text, const QString& detail);
 
 private:
     std::int32_t m_uid = 0;

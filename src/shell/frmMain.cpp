@@ -325,6 +325,17 @@ void frmMain::msb_ShowMessage(const QString& text, const QString& title, std::in
     });
 }
 
+void frmMain::showMessageWithDetail(const QString& text, const QString& detail, const QString& title,
+                                    std::int16_t style) {
+    guarded(QStringLiteral("msb_ShowMessage"), [&] {
+        if (m_version.Major() > 2 && m_statusBar && !text.isEmpty()) {
+            m_statusBar->ShowMessage(title + QStringLiteral(" : ") + text, detail);
+            return;
+        }
+        msb_ShowMessage(text + detail, title, style);
+    });
+}
+
 void frmMain::gsb_MessageClear() {
     guarded(QStringLiteral("gsb_MessageClear"), [this] { msb_ShowMessage(QString(), QString(), 0); });
 }

@@ -33,6 +33,9 @@ public:
     // Status bar mode: title + " : " + text in the status bar. Message box mode: a modal box.
     void msb_ShowMessage(const QString& text, const QString& title, std::int16_t style) override;
     void gsb_MessageClear() override;
+    // The detail is cut on the status bar alone; a message box shows it whole.
+    void showMessageWithDetail(const QString& text, const QString& detail, const QString& title,
+                               std::int16_t style) override;
 
     // The data root while the window is open; null once it has closed.
     clsConsoleData* ConsoleData() const { return m_data.get(); }

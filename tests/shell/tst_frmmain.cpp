@@ -427,7 +427,8 @@ void tst_frmmain::clickingTheSelectedTabChangesNothing() {
 }
 
 namespace {
-// The controls that receive the focus, in order, while it is installed.
+// The controls that receive the focus, in order, while it is installed, and where among them the
+// pages are hidden ("hide pctMain"). A focus given by a Tab traversal is marked ("txtPrefix by Tab").
 class FocusRecorder : public QObject {
 public:
     FocusRecorder() { qApp->installEventFilter(this); }
@@ -436,8 +437,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType())
-            names << watched->objectName();
+        if (!watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const bool traversal = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+            names << watched->objectName() + (traversal ? u" by Tab"_s : QString());
+        }
+        const QString name = watched->objectName();
+        if (event->type() == QEvent::Hide && (name == u"pctMain"_s || name == u"pctDataType"_s))
+            names << u"hide "_s + name;
         return false;
     }
 };
@@ -455,7 +464,9 @@ void tst_frmmain::tabClickGivesOnlyTheNewFieldTheFocus_data() {
 }
 
 // A click on the other tab: the new page's field is the one control that gets the focus, so only its
-// focus steps run (its text selected), and no control of either page runs its own on the way.
+// focus steps run (its text selected), and no control of either page runs its own on the way. The
+// field takes the focus before the old page goes: hiding the page that holds the focus would let the
+// toolkit pass it on along the Tab chain to whatever control comes next there.
 void tst_frmmain::tabClickGivesOnlyTheNewFieldTheFocus() {
     QFETCH(int, from);
     QFETCH(QString, left);
@@ -476,7 +487,7 @@ void tst_frmmain::tabClickGivesOnlyTheNewFieldTheFocus() {
     FocusRecorder focus;
     w.clickTab(1 - from);
     QTRY_COMPARE(QApplication::focusWidget(), target);
-    QCOMPARE(focus.names, QStringList{field});
+    QCOMPARE(focus.names, (QStringList{field, u"hide "_s + oldPage->objectName()}));
     QCOMPARE(target->selectedText(), u"Abc"_s);
 }
 

@@ -1,5 +1,7 @@
 #include "DataTypePage.h"
 
+#include "SaveNotice.h"
+
 #include "common/Guard.h"
 #include "common/NamingRule.h"
 #include "common/clsVersion.h"
@@ -20,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -396,15 +397,8 @@ void DataTypePage::cmdSaveType_Click() {
             m_propertyTypeCombo->clearEditText();
             ComboList::fill(m_propertyTypeCombo, typeNames(catalog()));
         }
-        QString done = QStringLiteral("保存処理が終了しました。");
-        // The old file held what this save did not write back (damage, hand-made lines, another
-        // program's change): the user learns where it is.
-        if (const QString& backup = catalog().KeptBackup(); !backup.isEmpty())
-            done += QStringLiteral("元の内容は %1 に残しました。").arg(QFileInfo(backup).fileName());
-        // The first save of a user of a shared installation made their own copy: said once.
-        if (const QString& copy = catalog().CreatedCopy(); !copy.isEmpty())
-            done += QStringLiteral("この利用者のデータファイル %1 を作りました。").arg(copy);
-        m_messages.msb_ShowMessage(done, QStringLiteral("確認"), 64);
+        const SaveNotice::Notice done = SaveNotice::afterSave(catalog());
+        m_messages.showMessageWithDetail(done.text, done.detail, QStringLiteral("確認"), 64);
     });
 }
 

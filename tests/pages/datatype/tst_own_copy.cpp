@@ -108,7 +108,9 @@ void TestOwnCopy::firstSaveMakesTheCopyAndSaysWhere() {
 
     f.addAndSave(u"Worksheet"_s, u"wks"_s);
 
-    QCOMPARE(f.status(), Saved + u"この利用者のデータファイル %1 を作りました。"_s.arg(f.copy()));
+    // The line may cut the path; its tool tip then holds the whole message.
+    const QString line = f.statusBar()->toolTip().isEmpty() ? f.status() : f.statusBar()->toolTip();
+    QCOMPARE(line, Saved + u"この利用者用に作りました: "_s + f.copy());
     QCOMPARE(f.fileBytes(), PageFixture::twoTypes());
     QCOMPARE(modeOf(f.folder()), 0700u);
     QCOMPARE(modeOf(f.copy()), 0600u);

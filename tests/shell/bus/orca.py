@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """What Orca says while the program is used from the keyboard, read from Orca's own debug log.
 
-Run inside a session bus and an X display: dbus-run-session -- xvfb-run -a orca.py PROGRAM.
+Run through orca.sh, which gives it a session bus and an X display apart from the user's.
 Every utterance of Orca is a "SPEECH OUTPUT:" line of its log; the checks look for what the user
 hears, in order, after each key. Exits 0 when every check holds, 1 on a failed check, 77 when Orca,
 the bus or the display cannot be used.
@@ -178,10 +178,17 @@ def start_orca(folder, log_path):
     with open(os.path.join(prefs, "orca-customizations.py"), "w", encoding="utf-8") as file:
         file.write("import orca.debug\nif orca.debug.debugFile:\n"
                    "    orca.debug.debugFile.reconfigure(line_buffering=True)\n")
-    # Role names in English, whatever the machine's language.
-    environment = dict(os.environ, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8")
+    # Role names in English, whatever the machine's language; a home of its own, so that nothing of
+    # the user's own Orca is read or written.
+    home = os.path.join(folder, "home")
+    os.makedirs(home, exist_ok=True)
+    environment = dict(os.environ, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8", HOME=home,
+                       XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                       XDG_CACHE_HOME=os.path.join(home, ".cache"))
+    # Never --replace: it kills every Orca of the same user that pgrep finds (orca.sh keeps the
+    # others out of sight, or skips the test when it cannot).
     for attempt in range(2):
-        orca = subprocess.Popen(["orca", "--replace", "-u", prefs, "--debug-file", log_path], env=environment,
+        orca = subprocess.Popen(["orca", "-u", prefs, "--debug-file", log_path], env=environment,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if wait_for(lambda: Log(log_path).utterances() or orca.poll() is not None, 20) and orca.poll() is None:
             return orca
@@ -194,6 +201,9 @@ def main():
     if len(sys.argv) != 2:
         print("usage: orca.py PROGRAM")
         return 2
+    if os.environ.get("TOLVANE_ORCA_ISOLATION") not in ("pid", "none"):
+        print("SKIP: run through orca.sh, which keeps the test's Orca apart from the user's")
+        return SKIP
     bus = desktop()
     if bus is None:
         return SKIP
