@@ -1,5 +1,6 @@
 #include "PropertyPage.h"
 
+#include "PropertyEditor.h"
 #include "PropertyListing.h"
 #include "PropertyUndo.h"
 
@@ -19,7 +20,6 @@
 #include "controls/PageLayout.h"
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
-#include "controls/basFunction.h"
 #include "data/PropertyEntryRules.h"
 #include "data/clsConsoleData.h"
 
@@ -31,10 +31,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QUndoStack>
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -43,10 +40,7 @@ const QString CrLf = QStringLiteral("\r\n");
 
 using PageLayout::button, PageLayout::checkBox, PageLayout::label, PageLayout::place;
 
-// The value a check box gives a 16-bit flag: 0 clear, 1 ticked.
-std::int16_t valueOf(const QCheckBox* box) {
-    return box->isChecked() ? 1 : 0;
-}
+const auto valueOf = &PropertyEditor::valueOf;
 
 } // namespace
 
@@ -58,6 +52,7 @@ PropertyPage::PropertyPage(clsConsoleData& data, const clsVersion& version, Mess
     resize(Twips::rect(0, 0, 8205, 5115).size());
     createControls();
     m_listing = std::make_unique<PropertyListing>(m_data.Properties(), lstMember, txtProcedure);
+    m_editor = std::make_unique<PropertyEditor>(*this, m_data, m_version, m_messages, *m_listing);
     bindEvents();
     bindUndoKeys();
 }
@@ -166,16 +161,6 @@ void PropertyPage::createControls() {
 }
 
 void PropertyPage::bindEvents() {
-    FieldEvents& name = FieldEvents::of(txtPropertyName);
-    name.onGotFocus([this] { txtPropertyName_GotFocus(); });
-    name.onValidate([this] { txtPropertyName_Validate(); });
-    FieldEvents& type = FieldEvents::of(cmbDataType);
-    type.onGotFocus([this] { cmbDataType_GotFocus(); });
-    type.onValidate([this] { cmbDataType_Validate(); });
-    type.onLostFocus([this] { cmbDataType_LostFocus(); });
-    FieldEvents& member = FieldEvents::of(txtMemberName);
-    member.onGotFocus([this] { txtMemberName_GotFocus(); });
-    member.onValidate([this] { txtMemberName_Validate(); });
     FieldEvents::of(txtProcedure).onGotFocus([this] { txtProcedure_GotFocus(); });
 
     connect(lstMember, &ListBox::Click, this, [this] { lstMember_Click(); });
@@ -190,172 +175,6 @@ void PropertyPage::bindEvents() {
     }
 }
 
-// --- the editor ---
-
-bool PropertyPage::mfn_blnEntryCheckProperty() {
-    return guarded(QStringLiteral("mfn_blnEntryCheckProperty"), false, [this] {
-        const PropertyEntryRules::Entry entry{txtPropertyName->text(), cmbDataType->currentText(),
-                                              txtMemberName->text(),   valueOf(chkLet),
-                                              valueOf(chkSet),         valueOf(chkGet)};
-        const PropertyEntryRules::Result result = PropertyEntryRules::check(
-            entry, m_data.DataTypes(),
-            [this](const QString& member, const QString& name) {
-                return m_listing->index().memberTakenByOther(member, name);
-            },
-            m_version);
-
-        // The fields the check reached are written back trimmed; the later ones stay as typed.
-        using PropertyEntryRules::Field;
-        EntryField::trimField(txtPropertyName);
-        if (result.field >= Field::DataType)
-            EntryField::trimField(cmbDataType);
-        if (result.field >= Field::MemberName)
-            EntryField::trimField(txtMemberName);
-
-        QWidget* field = nullptr;
-        const QLabel* caption = nullptr;
-        switch (result.field) {
-        case Field::PropertyName:
-            field = txtPropertyName;
-            caption = lblPropertyName;
-            break;
-        case Field::DataType:
-            field = cmbDataType;
-            caption = lblDataType;
-            break;
-        case Field::MemberName:
-            field = txtMemberName;
-            caption = lblMemberName;
-            break;
-        case Field::Procedure:
-            // The entry is written with the type settled against the catalog of this moment, which
-            // may untick a box the editor still shows (the type became an object type since it was
-            // shown); the check settled it the same way.
-            msb_blnSetDataType();
-            field = chkLet->isEnabled() ? chkLet : chkSet;
-            caption = lblProcedure;
-            break;
-        }
-        if (result.passed())
-            return true;
-        EntryField::rejectEntry(m_messages, caption, PropertyEntryRules::tailOf(result.fault), field);
-        return false;
-    });
-}
-
-void PropertyPage::msb_blnSetDataType() {
-    guarded(QStringLiteral("msb_blnSetDataType"), [this] {
-        const std::shared_ptr<clsDataType> record = m_data.DataTypes().DataType(cmbDataType->currentText());
-        if (!record) {
-            chkTypeIsObject->setChecked(false);
-            chkLet->setEnabled(true);
-            chkSet->setEnabled(true);
-            return;
-        }
-        if (cmbDataType->currentText() != record->TypeName())
-            cmbDataType->setEditText(record->TypeName());
-        if (record->IsObject() == 1) {
-            chkLet->setChecked(false);
-            chkLet->setEnabled(false);
-            chkSet->setEnabled(true);
-            chkTypeIsObject->setChecked(true);
-        } else {
-            chkLet->setEnabled(true);
-            chkSet->setChecked(false);
-            chkSet->setEnabled(false);
-            chkTypeIsObject->setChecked(false);
-        }
-    });
-}
-
-void PropertyPage::msb_SetMemberName() {
-    guarded(QStringLiteral("msb_SetMemberName"), [this] {
-        const std::shared_ptr<clsDataType> record =
-            m_data.DataTypes().DataType(TextRules::trimBlanks(cmbDataType->currentText()));
-        const QString name = TextRules::trimBlanks(txtPropertyName->text());
-        // Leaving the combo settles it twice; the field is written once, so a screen reader hears
-        // the suggestion once.
-        if (record && !name.isEmpty() && txtMemberName->text() != record->Prefix() + name)
-            txtMemberName->setText(record->Prefix() + name);
-    });
-}
-
-void PropertyPage::msb_ShowProperty(const std::shared_ptr<clsProperty>& property) {
-    guarded(QStringLiteral("msb_ShowProperty"), [&] {
-        if (!property) {
-            cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
-            return;
-        }
-        txtPropertyName->setText(property->PropertyName());
-        cmbDataType->setEditText(property->DataType());
-        cmbDataType_Validate();
-        // Written after the settling, so the editor shows what is stored.
-        txtMemberName->setText(property->MemberName());
-        chkLet->setChecked(property->LetProcedureFlg() != 0);
-        chkSet->setChecked(property->SetProcedureFlg() != 0);
-        chkGet->setChecked(property->GetProcedureFlg() != 0);
-        cmdEntryProperty->setCaption(EntryField::UpdateCaption.toString());
-    });
-}
-
-void PropertyPage::txtPropertyName_GotFocus() {
-    basFunction::gsb_ControlSetSel(txtPropertyName);
-    txtPropertyName->setAttribute(Qt::WA_InputMethodEnabled, false);
-}
-
-void PropertyPage::cmbDataType_GotFocus() {
-    basFunction::gsb_ControlSetSel(cmbDataType);
-    cmbDataType->setAttribute(Qt::WA_InputMethodEnabled, false);
-    cmbDataType->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
-}
-
-void PropertyPage::txtMemberName_GotFocus() {
-    basFunction::gsb_ControlSetSel(txtMemberName);
-    txtMemberName->setAttribute(Qt::WA_InputMethodEnabled, false);
-}
-
-void PropertyPage::txtPropertyName_Validate() {
-    guarded(QStringLiteral("txtPropertyName_Validate"), [this] {
-        const std::shared_ptr<clsProperty> property =
-            m_listing->index().byName(EntryField::trimField(txtPropertyName));
-        if (!property) {
-            cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
-            msb_blnSetDataType();
-            msb_SetMemberName();
-            lstMember->setListIndex(-1);
-            return;
-        }
-        cmdEntryProperty->setCaption(EntryField::UpdateCaption.toString());
-        txtPropertyName->setText(property->PropertyName());
-        cmbDataType->setEditText(property->DataType());
-        cmbDataType_Validate();
-        txtMemberName->setText(property->MemberName());
-        chkLet->setChecked(property->LetProcedureFlg() != 0);
-        chkSet->setChecked(property->SetProcedureFlg() != 0);
-        chkGet->setChecked(property->GetProcedureFlg() != 0);
-        // The search starts at this property's own line: another property's line may read the same
-        // but for letter case, and the first match from the top would be that one.
-        const int line = m_listing->lineOf(*property);
-        basFunction::gfn_blnSelectList(lstMember, property->DeclarationMember(), line > 0 ? line - 1 : -1);
-    });
-}
-
-void PropertyPage::cmbDataType_Validate() {
-    guarded(QStringLiteral("cmbDataType_Validate"), [this] {
-        EntryField::trimField(cmbDataType);
-        msb_blnSetDataType();
-        msb_SetMemberName();
-    });
-}
-
-void PropertyPage::cmbDataType_LostFocus() {
-    cmbDataType_Validate();
-}
-
-void PropertyPage::txtMemberName_Validate() {
-    EntryField::trimField(txtMemberName);
-}
-
 // --- the commands ---
 
 void PropertyPage::lstMember_Click() {
@@ -366,32 +185,15 @@ void PropertyPage::lstMember_Click() {
             cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
             return;
         }
-        msb_ShowProperty(m_listing->line(index).property);
+        m_editor->msb_ShowProperty(m_listing->line(index).property);
         MoveButtons::setEnabled(cmdMoveProperty, index > 0, index < lstMember->count() - 1, lstMember);
         cmdDelProperty->setEnabled(true);
     });
 }
 
-void PropertyPage::writeProperty(clsProperty& property, const QString& name, const QString& type) {
-    property.setPropertyName(name);
-    property.setDataType(type);
-    msb_blnSetDataType();
-    // Set wanted and Let not makes an object, also of a type the catalog does not know: its Get needs
-    // "Set " as much as the Set procedure does, or it fails at run time. (A catalog type has settled
-    // the boxes already: an ordinary one has no Set, an object one has the flag.)
-    if (chkSet->isChecked() && !chkLet->isChecked())
-        chkTypeIsObject->setChecked(true);
-    property.setMemberName(txtMemberName->text());
-    // The object flag goes first, so that the Get text is built with it.
-    property.setIsObject(valueOf(chkTypeIsObject));
-    property.setLetProcedureFlg(valueOf(chkLet));
-    property.setSetProcedureFlg(valueOf(chkSet));
-    property.setGetProcedureFlg(valueOf(chkGet));
-}
-
 void PropertyPage::cmdEntryProperty_Click() {
     guarded(QStringLiteral("cmdEntryProperty_Click"), [this] {
-        if (!mfn_blnEntryCheckProperty())
+        if (!m_editor->mfn_blnEntryCheckProperty())
             return;
         const QString name = EntryField::trimField(txtPropertyName);
         const QString type = EntryField::trimField(cmbDataType);
@@ -405,7 +207,7 @@ void PropertyPage::cmdEntryProperty_Click() {
             const std::shared_ptr<clsProperty> property = properties.Property(position);
             if (!property)
                 return;
-            writeProperty(*property, name, type);
+            m_editor->writeProperty(*property, name, type);
             push(PropertyUndo::added(*m_listing, *this, {property, position}, buttons()));
             return;
         }
@@ -425,7 +227,7 @@ void PropertyPage::cmdEntryProperty_Click() {
             return;
         // Written as the add writes: into a copy, which the update then gives the stored property.
         clsProperty fields = *stored;
-        writeProperty(fields, name, type);
+        m_editor->writeProperty(fields, name, type);
         push(PropertyUndo::updated(*m_listing, *this, stored, *stored, fields, buttons()));
     });
 }

@@ -13,6 +13,7 @@ class clsConsoleData;
 class clsProperty;
 class clsVersion;
 class MessageLine;
+class PropertyEditor;
 class PropertyListing;
 class CommandButton;
 class ListBox;
@@ -66,19 +67,6 @@ private:
     void createControls();
     void bindEvents();
 
-    // The editor and its entry check.
-    bool mfn_blnEntryCheckProperty();
-    void msb_blnSetDataType();
-    void msb_SetMemberName();
-    void msb_ShowProperty(const std::shared_ptr<clsProperty>& property);
-    void txtPropertyName_GotFocus();
-    void cmbDataType_GotFocus();
-    void txtMemberName_GotFocus();
-    void txtPropertyName_Validate();
-    void cmbDataType_Validate();
-    void cmbDataType_LostFocus();
-    void txtMemberName_Validate();
-
     // The commands.
     void lstMember_Click();
     void cmdEntryProperty_Click();
@@ -106,11 +94,10 @@ private:
     // and done again with Ctrl+Y or Ctrl+Shift+Z: the push does the command's work.
     void push(std::unique_ptr<QUndoCommand> command);
 
-    void writeProperty(clsProperty& property, const QString& name, const QString& type);
-
     clsConsoleData& m_data;
     const clsVersion& m_version;
     MessageLine& m_messages;
     std::unique_ptr<PropertyListing> m_listing;
+    std::unique_ptr<PropertyEditor> m_editor;
     QUndoStack* m_undo = nullptr;
 };
