@@ -12,4 +12,6 @@ public:
     // Style codes of the message boxes: 16 critical, 48 exclamation, 64 information.
     virtual void msb_ShowMessage(const QString& text, const QString& title, std::int16_t style) = 0;
     virtual void gsb_MessageClear() = 0;
+    // Tells a screen reader what a command did, leaving what the line shows as it is.
+    virtual void announce(const QString& text) = 0;
 };

@@ -19,6 +19,9 @@ public:
     bool CreateStatusBar(QWidget* parent);
     // Replaces the bar's text; true when there is a bar to take it.
     bool ShowMessage(const QString& text);
+    // Tells a screen reader of the text through the bar's notification, the bar's own text left as
+    // it is; true when there is a bar.
+    bool Announce(const QString& text);
 
 private:
     std::int32_t m_uid = 0;

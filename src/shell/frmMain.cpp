@@ -325,6 +325,11 @@ void frmMain::msb_ShowMessage(const QString& text, const QString& title, std::in
     });
 }
 
+void frmMain::announce(const QString& text) {
+    if (m_statusBar)
+        m_statusBar->Announce(text);
+}
+
 void frmMain::gsb_MessageClear() {
     guarded(QStringLiteral("gsb_MessageClear"), [this] { msb_ShowMessage(QString(), QString(), 0); });
 }

@@ -33,6 +33,7 @@ public:
     // Status bar mode: title + " : " + text in the status bar. Message box mode: a modal box.
     void msb_ShowMessage(const QString& text, const QString& title, std::int16_t style) override;
     void gsb_MessageClear() override;
+    void announce(const QString& text) override;
 
     // The data root while the window is open; null once it has closed.
     clsConsoleData* ConsoleData() const { return m_data.get(); }

@@ -4,6 +4,7 @@
 #include "PropertyListing.h"
 #include "PropertyUndo.h"
 
+#include "common/BusyPointer.h"
 #include "common/Guard.h"
 #include "common/TextRules.h"
 #include "common/clsVersion.h"
@@ -209,6 +210,7 @@ void PropertyPage::cmdEntryProperty_Click() {
                 return;
             m_editor->writeProperty(*property, name, type);
             push(PropertyUndo::added(*m_listing, *this, {property, position}, buttons()));
+            m_messages.announce(QStringLiteral("%1 を追加しました。").arg(property->PropertyName()));
             return;
         }
         if (lstMember->ListIndex() < 0)
@@ -229,11 +231,13 @@ void PropertyPage::cmdEntryProperty_Click() {
         clsProperty fields = *stored;
         m_editor->writeProperty(fields, name, type);
         push(PropertyUndo::updated(*m_listing, *this, stored, *stored, fields, buttons()));
+        m_messages.announce(QStringLiteral("%1 を更新しました。").arg(stored->PropertyName()));
     });
 }
 
 int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions, int leftOut) {
     return guarded(QStringLiteral("addImported"), 0, [&] {
+        const BusyPointer busy;
         clsProperties& properties = m_data.Properties();
         std::vector<PropertyListing::Line> lines;
         lines.reserve(additions.size());
@@ -276,7 +280,9 @@ void PropertyPage::cmdDelProperty_Click() {
         const int index = lstMember->ListIndex();
         if (index < 0)
             return;
+        const QString name = m_listing->line(index).property->PropertyName();
         push(PropertyUndo::deleted(*m_listing, *this, index, buttons()));
+        m_messages.announce(QStringLiteral("%1 を削除しました。").arg(name));
     });
 }
 
@@ -300,11 +306,14 @@ void PropertyPage::cmdClearProperty_Click() {
 
 void PropertyPage::cmdClearAll_Click() {
     guarded(QStringLiteral("cmdClearAll_Click"), [this] {
+        const BusyPointer busy;
+        const int count = m_listing->count();
         // An empty list has nothing to bring back.
         if (m_data.Properties().PropertyCount() > 0)
             push(PropertyUndo::clearedAll(*m_listing, *this, buttons()));
         else
             PropertyUndo::clearAll(*m_listing, *this);
+        m_messages.announce(QStringLiteral("%1 件のプロパティを消去しました。").arg(count));
     });
 }
 
@@ -399,18 +408,37 @@ void PropertyPage::push(std::unique_ptr<QUndoCommand> command) {
 
 void PropertyPage::bindUndoKeys() {
     m_undo = new QUndoStack(this);
-    const auto bind = [this](const QList<QKeySequence>& keys, const QString& place,
-                             void (QUndoStack::*step)()) {
+    // What a screen reader hears after the step: the command's text, or that there is none.
+    struct Step {
+        QString place;
+        void (QUndoStack::*step)();
+        QString (QUndoStack::*text)() const;
+        QString done;
+        QString none;
+    };
+    const auto bind = [this](const QList<QKeySequence>& keys, const Step& step) {
         auto* shortcut = new QShortcut(this);
         shortcut->setKeys(keys);
         // Only while the focus is on this page.
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         // A field with an undo of its own (the three line edits) takes these keys first, through
         // Qt's shortcut override; the read-only procedure box does not.
-        connect(shortcut, &QShortcut::activated, this,
-                [stack = m_undo, place, step] { guarded(place, [stack, step] { (stack->*step)(); }); });
+        connect(shortcut, &QShortcut::activated, this, [this, step] {
+            guarded(step.place, [this, &step] {
+                const QString text = (m_undo->*step.text)();
+                if (text.isEmpty()) {
+                    m_messages.announce(step.none);
+                    return;
+                }
+                (m_undo->*step.step)();
+                m_messages.announce(step.done.arg(text));
+            });
+        });
     };
-    bind({QKeySequence(Qt::CTRL | Qt::Key_Z)}, QStringLiteral("Undo"), &QUndoStack::undo);
+    bind({QKeySequence(Qt::CTRL | Qt::Key_Z)},
+         {QStringLiteral("Undo"), &QUndoStack::undo, &QUndoStack::undoText,
+          QStringLiteral("%1 を元に戻しました。"), QStringLiteral("元に戻す操作はありません。")});
     bind({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-         QStringLiteral("Redo"), &QUndoStack::redo);
+         {QStringLiteral("Redo"), &QUndoStack::redo, &QUndoStack::redoText,
+          QStringLiteral("%1 をやり直しました。"), QStringLiteral("やり直す操作はありません。")});
 }

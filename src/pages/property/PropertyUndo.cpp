@@ -1,5 +1,6 @@
 #include "PropertyUndo.h"
 
+#include "common/BusyPointer.h"
 #include "model/clsProperties.h"
 #include "model/clsProperty.h"
 
@@ -73,6 +74,7 @@ public:
           m_lines(std::move(lines)), m_before(before), m_after(afterAdding(before)) {}
 
     void redo() override {
+        const BusyPointer busy;
         // The entries an undo marked stay in the list at their places; they become live again.
         for (const Line& line : m_lines)
             line.property->setDeleteFlg(0);
@@ -82,6 +84,7 @@ public:
     }
 
     void undo() override {
+        const BusyPointer busy;
         if (areLast())
             m_listing.removeLast(static_cast<int>(m_lines.size()));
         else
@@ -195,6 +198,7 @@ public:
     void redo() override { clearAll(m_listing, m_page); }
 
     void undo() override {
+        const BusyPointer busy;
         // Entries added since (none from this page, whose adds are undone first) keep theirs, after
         // the ones put back.
         if (!m_listing.properties().restore(m_entries))
@@ -242,6 +246,7 @@ std::unique_ptr<QUndoCommand> clearedAll(PropertyListing& listing, PropertyComma
 }
 
 void clearAll(PropertyListing& listing, PropertyCommandHost& page) {
+    const BusyPointer busy;
     page.clearEditor();
     if (!listing.properties().DeleteAll())
         return;
