@@ -28,6 +28,9 @@ namespace {
 
 enum class Action { Add, Update, Delete, ClearAll, Undo, Redo, UndoNothing, RedoNothing };
 
+// What the page does before the action: nothing further, or one of its commands on Beta.
+enum class Before { Nothing, Update, Delete, ClearAll };
+
 // The notification child of the status bar, and each time it is shown.
 class Notification : public QObject {
 public:
@@ -90,19 +93,27 @@ bool import(PropertyFixture& f, const QString& text) {
 } // namespace
 
 void TestPropertyFeedback::commandsAreAnnounced_data() {
+    QTest::addColumn<Before>("before");
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("said");
-    QTest::newRow("add") << Action::Add << u"Gamma を追加しました。"_qs;
-    QTest::newRow("update") << Action::Update << u"Beta を更新しました。"_qs;
-    QTest::newRow("delete") << Action::Delete << u"Beta を削除しました。"_qs;
-    QTest::newRow("clear all") << Action::ClearAll << u"2 件のプロパティを消去しました。"_qs;
-    QTest::newRow("undo") << Action::Undo << u"追加 Beta を元に戻しました。"_qs;
-    QTest::newRow("redo") << Action::Redo << u"追加 Beta をやり直しました。"_qs;
-    QTest::newRow("undo, nothing to undo") << Action::UndoNothing << u"元に戻す操作はありません。"_qs;
-    QTest::newRow("redo, nothing to redo") << Action::RedoNothing << u"やり直す操作はありません。"_qs;
+    const Before none = Before::Nothing;
+    QTest::newRow("add") << none << Action::Add << u"Gamma を追加しました。"_qs;
+    QTest::newRow("update") << none << Action::Update << u"Beta を更新しました。"_qs;
+    QTest::newRow("delete") << none << Action::Delete << u"Beta を削除しました。"_qs;
+    QTest::newRow("clear all") << none << Action::ClearAll << u"2 件のプロパティを消去しました。"_qs;
+    QTest::newRow("undo of an add") << none << Action::Undo << u"追加 Beta を元に戻しました。"_qs;
+    QTest::newRow("undo of an update")
+        << Before::Update << Action::Undo << u"更新 Beta を元に戻しました。"_qs;
+    QTest::newRow("undo of a delete") << Before::Delete << Action::Undo << u"削除 Beta を元に戻しました。"_qs;
+    QTest::newRow("undo of clear all")
+        << Before::ClearAll << Action::Undo << u"全消去 2 件 を元に戻しました。"_qs;
+    QTest::newRow("redo of an add") << none << Action::Redo << u"追加 Beta をやり直しました。"_qs;
+    QTest::newRow("undo, nothing to undo") << none << Action::UndoNothing << u"元に戻す操作はありません。"_qs;
+    QTest::newRow("redo, nothing to redo") << none << Action::RedoNothing << u"やり直す操作はありません。"_qs;
 }
 
 void TestPropertyFeedback::commandsAreAnnounced() {
+    QFETCH(Before, before);
     QFETCH(Action, action);
     QFETCH(QString, said);
     PropertyFixture f;
@@ -119,8 +130,17 @@ void TestPropertyFeedback::commandsAreAnnounced() {
         if (action == Action::Redo)
             undo();
     }
-    if (action == Action::Update || action == Action::Delete)
+    if (action == Action::Update || action == Action::Delete || before == Before::Update ||
+        before == Before::Delete)
         f.clickLine(1);
+    if (before == Before::Update) {
+        f.setBoxes(false, false, true);
+        PropertyFixture::click(f.button(u"cmdEntryProperty"_qs));
+    } else if (before == Before::Delete) {
+        PropertyFixture::click(f.button(u"cmdDelProperty"_qs));
+    } else if (before == Before::ClearAll) {
+        PropertyFixture::click(f.button(u"cmdClearAll"_qs));
+    }
     notification.shown = 0;
 
     switch (action) {
