@@ -423,15 +423,15 @@ void PropertyPage::bindUndoKeys() {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         // A field with an undo of its own (the three line edits) takes these keys first, through
         // Qt's shortcut override; the read-only procedure box does not.
-        connect(shortcut, &QShortcut::activated, this, [this, step] {
-            guarded(step.place, [this, &step] {
-                const QString text = (m_undo->*step.text)();
+        connect(shortcut, &QShortcut::activated, this, [stack = m_undo, messages = &m_messages, step] {
+            guarded(step.place, [stack, messages, &step] {
+                const QString text = (stack->*step.text)();
                 if (text.isEmpty()) {
-                    m_messages.announce(step.none);
+                    messages->announce(step.none);
                     return;
                 }
-                (m_undo->*step.step)();
-                m_messages.announce(step.done.arg(text));
+                (stack->*step.step)();
+                messages->announce(step.done.arg(text));
             });
         });
     };
