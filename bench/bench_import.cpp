@@ -272,7 +272,8 @@ void printSummary() {
     std::printf("\nimport of %d declarations: read %.0f ms + add %.0f ms = %.0f ms\n", FullList, f.importRead,
                 f.importAdd, import);
     if (f.floor > 0) {
-        std::printf("floor, the same texts put into a bare list and text box in one step: %.0f ms\n", f.floor);
+        std::printf("floor, the same texts put into a bare list and text box in one step: %.0f ms\n",
+                    f.floor);
         std::printf("add / floor %.2f; undo %.0f ms, undo / floor %.2f; redo %.0f ms, redo / floor %.2f "
                     "(target <= 1.5)\n",
                     f.importAdd / f.floor, f.importUndo, f.importUndo / f.floor, f.importRedo,

@@ -147,9 +147,10 @@ void printSummary() {
         std::printf("\na side did not run\n");
         return;
     }
-    std::printf("\nmemory at %d properties, MiB (text of the two views %.1f MiB as UTF-16)\n", FullList, p.text);
-    std::printf("%-8s %10s %10s %10s %10s %10s %10s\n", "side", "RSS empty", "RSS full", "RSS cost", "heap empty",
-                "heap full", "heap cost");
+    std::printf("\nmemory at %d properties, MiB (text of the two views %.1f MiB as UTF-16)\n", FullList,
+                p.text);
+    std::printf("%-8s %10s %10s %10s %10s %10s %10s\n", "side", "RSS empty", "RSS full", "RSS cost",
+                "heap empty", "heap full", "heap cost");
     const auto line = [](const char* name, const Side& side) {
         std::printf("%-8s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", name, side.empty.rss, side.full.rss,
                     side.full.rss - side.empty.rss, side.empty.heap, side.full.heap,
@@ -159,10 +160,11 @@ void printSummary() {
     line("floor", f);
     std::printf("page after 全消去 (its undo keeps what it cleared): RSS %.1f, heap %.1f\n", p.cleared.rss,
                 p.cleared.heap);
-    std::printf("page cost / floor cost: RSS %.2f, heap %.2f; full / full: RSS %.2f, heap %.2f (target <= 1.25)\n",
-                (p.full.rss - p.empty.rss) / (f.full.rss - f.empty.rss),
-                (p.full.heap - p.empty.heap) / (f.full.heap - f.empty.heap), p.full.rss / f.full.rss,
-                p.full.heap / f.full.heap);
+    std::printf(
+        "page cost / floor cost: RSS %.2f, heap %.2f; full / full: RSS %.2f, heap %.2f (target <= 1.25)\n",
+        (p.full.rss - p.empty.rss) / (f.full.rss - f.empty.rss),
+        (p.full.heap - p.empty.heap) / (f.full.heap - f.empty.heap), p.full.rss / f.full.rss,
+        p.full.heap / f.full.heap);
 }
 
 } // namespace
