@@ -1,10 +1,9 @@
-// The import of declarations driven through its dialog in the real main window, beside the fills
-// it is measured against in the same run:
-// - page fill: 32767 properties added one by one through the property page's add command;
-// - floor fill: the same list lines and procedure texts appended to a bare list box and text box of
-//   the page's settings, with no page logic;
+// The import of declarations driven through its dialog in the real main window, beside the floor
+// it is measured against in the same run: the same list lines and procedure text put into a bare
+// list view and text box of the page's settings in one call each, then drawn.
 // - import: a module file of 32767 declarations opened in the dialog (read into the box and the
-//   preview at once) and added with 追加(&E), until the dialog has closed and the page has drawn.
+//   preview at once) and added with 追加(&E), until the dialog has closed and the page has drawn;
+// - its undo by Ctrl+Z and its redo by Ctrl+Y, each as one step, until the page has drawn.
 // Then the preview of a 200-line paste: one key typed into the declaration box until the table has
 // taken and drawn the new reading (the dialog's pause after typing set to none: the pause is the
 // user's).
@@ -17,12 +16,11 @@
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
 #include "data/clsConsoleData.h"
-#include "model/clsProperty.h"
 #include "pages/property/PropertyPage.h"
 #include "pages/property/frmImport.h"
 #include "shell/frmMain.h"
 
-#include "FloorWindow.h"
+#include "OneStepFloor.h"
 #include "PageWindow.h"
 
 #include <QAbstractItemModel>
@@ -33,7 +31,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -60,10 +57,11 @@ double millisecondsSince(Clock::time_point start) {
 constexpr int FullList = 32767;
 
 struct Figures {
-    double pageFill = 0;
-    double floorFill = 0;
     double importRead = 0;
     double importAdd = 0;
+    double importUndo = 0;
+    double importRedo = 0;
+    double floor = 0;
     std::vector<double> previews;
 };
 Figures& figures() {
@@ -94,21 +92,9 @@ Definition definition(int i) {
     }
 }
 
-// The main window on a data root in a temporary directory, and the page's commands.
+// The main window on a data root in a temporary directory, and the import dialog.
 class PageHarness : public PageWindow {
 public:
-    void add(int i) const {
-        const Definition d = definition(i);
-        page->txtPropertyName->setText(d.name);
-        page->cmbDataType->setEditText(d.type);
-        page->txtMemberName->setText(d.member);
-        page->chkLet->setChecked(!d.object);
-        page->chkSet->setChecked(d.object);
-        page->chkGet->setChecked(true);
-        QTest::mouseClick(page->cmdEntryProperty, Qt::LeftButton);
-        processEvents();
-    }
-
     // Opens the dialog from its menu item and waits until it is shown.
     frmImport* openImport() const {
         window->mnuImport->trigger();
@@ -121,55 +107,6 @@ public:
         return dialog;
     }
 };
-
-// The floor window, and the texts the page would append for the i-th property.
-class FloorHarness : public FloorWindow {
-public:
-    static std::pair<QString, QString> texts(int i) {
-        const Definition d = definition(i);
-        clsProperty property;
-        property.setParameter(QStringLiteral("vNewValue"));
-        property.setPropertyName(d.name);
-        property.setDataType(d.type);
-        property.setMemberName(d.member);
-        property.setIsObject(d.object ? 1 : 0);
-        property.setLetProcedureFlg(d.object ? 0 : 1);
-        property.setSetProcedureFlg(d.object ? 1 : 0);
-        property.setGetProcedureFlg(1);
-        return {property.DeclarationMember(), property.Procedures()};
-    }
-};
-
-void BM_FillPage(benchmark::State& state) {
-    for (auto _ : state) {
-        PageHarness harness;
-        if (!harness.active || !harness.page)
-            state.SkipWithError("the window did not open");
-        const auto start = Clock::now();
-        for (int i = 0; i < FullList; ++i)
-            harness.add(i);
-        const double ms = millisecondsSince(start);
-        if (harness.page->lstMember->model()->rowCount() != FullList)
-            state.SkipWithError("the page did not take every property");
-        figures().pageFill = ms;
-        state.SetIterationTime(ms / 1000);
-    }
-}
-
-void BM_FillFloor(benchmark::State& state) {
-    std::vector<std::pair<QString, QString>> texts;
-    for (int i = 0; i < FullList; ++i)
-        texts.push_back(FloorHarness::texts(i));
-    for (auto _ : state) {
-        FloorHarness floor;
-        const auto start = Clock::now();
-        for (const auto& text : texts)
-            floor.append(text);
-        const double ms = millisecondsSince(start);
-        figures().floorFill = ms;
-        state.SetIterationTime(ms / 1000);
-    }
-}
 
 void BM_Import(benchmark::State& state) {
     for (auto _ : state) {
@@ -208,11 +145,44 @@ void BM_Import(benchmark::State& state) {
         DesktopHooks::installOpenFile(previous);
         if (harness.page->lstMember->model()->rowCount() != FullList)
             state.SkipWithError("the page did not take every property");
+
+        // Ctrl+Z and Ctrl+Y on the read-only procedure box, which has no undo of its own.
+        harness.window->activateWindow();
+        if (!QTest::qWaitForWindowActive(harness.window.get()))
+            state.SkipWithError("the window is not active");
+        QTest::mouseClick(harness.page->txtProcedure->viewport(), Qt::LeftButton);
+        processEvents();
+        const auto undoing = Clock::now();
+        QTest::keyClick(harness.page->txtProcedure, Qt::Key_Z, Qt::ControlModifier);
+        processEvents();
+        const double undo = millisecondsSince(undoing);
+        if (harness.page->lstMember->model()->rowCount() != 0)
+            state.SkipWithError("the undo did not take the import back");
+        const auto redoing = Clock::now();
+        QTest::keyClick(harness.page->txtProcedure, Qt::Key_Y, Qt::ControlModifier);
+        processEvents();
+        const double redo = millisecondsSince(redoing);
+        if (harness.page->lstMember->model()->rowCount() != FullList)
+            state.SkipWithError("the redo did not bring the import again");
+
+        // The floor: the page's own texts into the bare widgets, in one step.
+        const auto texts = OneStepFloor::textsOf(*harness.page);
+        OneStepFloor floor;
+        const auto putting = Clock::now();
+        floor.put(texts);
+        const double floorMs = millisecondsSince(putting);
+
         figures().importRead = read;
         figures().importAdd = add;
+        figures().importUndo = undo;
+        figures().importRedo = redo;
+        figures().floor = floorMs;
         state.SetIterationTime((read + add) / 1000);
         state.counters["read_ms"] = read;
         state.counters["add_ms"] = add;
+        state.counters["undo_ms"] = undo;
+        state.counters["redo_ms"] = redo;
+        state.counters["floor_ms"] = floorMs;
     }
 }
 
@@ -301,12 +271,14 @@ void printSummary() {
     const double import = f.importRead + f.importAdd;
     std::printf("\nimport of %d declarations: read %.0f ms + add %.0f ms = %.0f ms\n", FullList, f.importRead,
                 f.importAdd, import);
-    if (f.pageFill > 0)
-        std::printf("page fill of %d: %.0f ms; import / page fill %.2f (target <= 3)\n", FullList, f.pageFill,
-                    import / f.pageFill);
-    if (f.floorFill > 0)
-        std::printf("floor fill of %d: %.0f ms; import / floor fill %.2f\n", FullList, f.floorFill,
-                    import / f.floorFill);
+    if (f.floor > 0) {
+        std::printf("floor, the same texts put into a bare list and text box in one step: %.0f ms\n",
+                    f.floor);
+        std::printf("add / floor %.2f; undo %.0f ms, undo / floor %.2f; redo %.0f ms, redo / floor %.2f "
+                    "(target <= 1.5)\n",
+                    f.importAdd / f.floor, f.importUndo, f.importUndo / f.floor, f.importRedo,
+                    f.importRedo / f.floor);
+    }
     if (!f.previews.empty())
         std::printf("preview of a 200-line paste: median %.2f ms, worst %.2f ms (target <= 16)\n",
                     f.previews[f.previews.size() / 2], f.previews.back());
@@ -322,8 +294,6 @@ int main(int argc, char** argv) {
         b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     };
     once(benchmark::RegisterBenchmark("Import", BM_Import));
-    once(benchmark::RegisterBenchmark("FillFloor", BM_FillFloor));
-    once(benchmark::RegisterBenchmark("FillPage", BM_FillPage));
     once(benchmark::RegisterBenchmark("Preview200", BM_Preview200));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

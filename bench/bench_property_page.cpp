@@ -10,7 +10,8 @@
 // combo lists them all), the same actions and the exits of the name field and the type combo. The
 // catalog's types the page uses stand at its end, where a look-up by name has the farthest to go.
 // (No add there: the list is at its limit, marked properties counting.) Last on that page, 全消去
-// and its undo and redo by Ctrl+Z and Ctrl+Y, the undo beside the time of the fill.
+// and its undo and redo by Ctrl+Z and Ctrl+Y, beside the floor of a batch: the page's own list
+// lines and procedure text put into a bare list view and text box in one call each, then drawn.
 // Each figure gives the CPU time of the program beside the wall time.
 
 #include "common/clsVersion.h"
@@ -24,7 +25,9 @@
 #include "pages/property/PropertyPage.h"
 #include "shell/frmMain.h"
 
+#include "BenchProperties.h"
 #include "FloorWindow.h"
+#include "OneStepFloor.h"
 #include "PageWindow.h"
 
 #include <QApplication>
@@ -128,25 +131,7 @@ double& floorFillCpuMs() {
     return value;
 }
 
-// The i-th property of every run: three kinds, so that blocks differ in length and shape.
-struct Definition {
-    QString name;
-    QString type;
-    QString member;
-    bool let;
-    bool set;
-};
-Definition definition(int i) {
-    const QString name = QStringLiteral("Property%1").arg(i);
-    switch (i % 3) {
-    case 0:
-        return {name, QStringLiteral("String"), QStringLiteral("m_str") + name, true, false};
-    case 1:
-        return {name, QStringLiteral("Long"), QStringLiteral("m_lng") + name, true, false};
-    default:
-        return {name, QStringLiteral("Collection"), QStringLiteral("m_col") + name, false, true};
-    }
-}
+using BenchProperties::definition;
 
 void processEvents() {
     QCoreApplication::processEvents();
@@ -160,15 +145,7 @@ public:
         fill(i);
         clickEntry();
     }
-    void fill(int i) const {
-        const Definition d = definition(i);
-        page->txtPropertyName->setText(d.name);
-        page->cmbDataType->setEditText(d.type);
-        page->txtMemberName->setText(d.member);
-        page->chkLet->setChecked(d.let);
-        page->chkSet->setChecked(d.set);
-        page->chkGet->setChecked(true);
-    }
+    void fill(int i) const { BenchProperties::fillEditor(*page, i); }
     void clickEntry() const {
         QTest::mouseClick(page->cmdEntryProperty, Qt::LeftButton);
         processEvents();
@@ -191,19 +168,7 @@ public:
 // The floor window, and the texts the page would append for the i-th property.
 class FloorHarness : public FloorWindow {
 public:
-    static std::pair<QString, QString> texts(int i) {
-        const Definition d = definition(i);
-        clsProperty property;
-        property.setParameter(QStringLiteral("vNewValue"));
-        property.setPropertyName(d.name);
-        property.setDataType(d.type);
-        property.setMemberName(d.member);
-        property.setIsObject(d.set ? 1 : 0);
-        property.setLetProcedureFlg(d.let ? 1 : 0);
-        property.setSetProcedureFlg(d.set ? 1 : 0);
-        property.setGetProcedureFlg(1);
-        return {property.DeclarationMember(), property.Procedures()};
-    }
+    static std::pair<QString, QString> texts(int i) { return BenchProperties::texts(i); }
 };
 
 constexpr int FullList = 32767;
@@ -536,9 +501,16 @@ void BM_CatalogNameExit(benchmark::State& state) {
     }
 }
 
-// 全消去 on the page at the list's limit, then Ctrl+Z, which puts every entry back, and Ctrl+Y.
-double& clearAllUndoMs() {
-    static double value = 0;
+// 全消去 on the page at the list's limit, then Ctrl+Z, which puts every entry back, and Ctrl+Y; the
+// worst of each beside the best of the floor.
+struct BatchFigures {
+    double clear = 0;
+    double undo = 0;
+    double redo = 0;
+    double floor = 0;
+};
+BatchFigures& batchFigures() {
+    static BatchFigures value;
     return value;
 }
 
@@ -576,10 +548,24 @@ void BM_ClearAllUndo(benchmark::State& state) {
             QTest::keyClick(harness.page->txtProcedure, Qt::Key_Z, Qt::ControlModifier);
             processEvents();
         }
-        clearAllUndoMs() = undo.worst();
+        Samples floor;
+        {
+            const auto texts = OneStepFloor::textsOf(*harness.page);
+            OneStepFloor bare;
+            for (int sample = 0; sample < 3; ++sample) {
+                {
+                    const Timed timed(floor);
+                    bare.put(texts);
+                }
+                bare.clear();
+            }
+        }
+        batchFigures() = {clear.worst(), undo.worst(), redo.worst(),
+                          *std::min_element(floor.ms.begin(), floor.ms.end())};
         report(state, FullList, "clear all", clear);
         report(state, FullList, "clear all undo", undo);
         report(state, FullList, "clear all redo", redo);
+        report(state, FullList, "batch floor", floor);
     }
 }
 
@@ -624,9 +610,13 @@ void printSummary() {
         std::printf("CPU time of the fill: page %.0f ms, floor %.0f ms, ratio %.2f\n", pageFillCpuMs(),
                     floorFillCpuMs(), pageFillCpuMs() / floorFillCpuMs());
     }
-    if (pageFillMs() > 0 && clearAllUndoMs() > 0)
-        std::printf("undo of clear all at %d: worst %.0f ms, fill %.0f ms (target: within the fill's time)\n",
-                    FullList, clearAllUndoMs(), pageFillMs());
+    if (const BatchFigures& batch = batchFigures(); batch.floor > 0) {
+        std::printf("clear all at %d, worst of 3: clear %.0f ms, undo %.0f ms, redo %.0f ms; floor (the same "
+                    "texts into a bare list and text box in one step) %.0f ms\n",
+                    FullList, batch.clear, batch.undo, batch.redo, batch.floor);
+        std::printf("undo / floor %.2f, redo / floor %.2f (target <= 1.5)\n", batch.undo / batch.floor,
+                    batch.redo / batch.floor);
+    }
     std::printf("\n%-8s %-18s %10s %10s %10s\n", "size", "action", "median ms", "worst ms", "cpu ms");
     for (const Figure& figure : figures())
         std::printf("%-8d %-18s %10.3f %10.3f %10.3f\n", figure.size, figure.action.c_str(), figure.median,

@@ -18,4 +18,6 @@ public:
                                        std::int16_t style) {
         msb_ShowMessage(text + detail, title, style);
     }
+    // Tells a screen reader what a command did, leaving what the line shows as it is.
+    virtual void announce(const QString& text) = 0;
 };

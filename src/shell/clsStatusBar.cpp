@@ -72,6 +72,15 @@ bool clsStatusBar::CreateStatusBar(QWidget* parent) {
     });
 }
 
+bool clsStatusBar::Announce(const QString& text) {
+    return guarded(QStringLiteral("clsStatusBar Announce"), false, [&] {
+        if (!m_window || !m_announcement)
+            return false;
+        m_announcement->announce(text);
+        return true;
+    });
+}
+
 bool clsStatusBar::ShowMessage(const QString& text) {
     return ShowMessage(text, QString());
 }

@@ -24,6 +24,9 @@ public:
     // the home folder as "~", cut in its middle where it is still too long; the tool tip and the
     // accessible description hold the text and the whole path.
     bool ShowMessage(const QString& text, const QString& detail);
+    // Tells a screen reader of the text through the bar's notification, the bar's own text left as
+    // it is; true when there is a bar.
+    bool Announce(const QString& text);
 
 private:
     std::int32_t m_uid = 0;

@@ -336,6 +336,11 @@ void frmMain::showMessageWithDetail(const QString& text, const QString& detail, 
     });
 }
 
+void frmMain::announce(const QString& text) {
+    if (m_statusBar)
+        m_statusBar->Announce(text);
+}
+
 void frmMain::gsb_MessageClear() {
     guarded(QStringLiteral("gsb_MessageClear"), [this] { msb_ShowMessage(QString(), QString(), 0); });
 }

@@ -36,6 +36,7 @@ public:
     // The detail is cut on the status bar alone; a message box shows it whole.
     void showMessageWithDetail(const QString& text, const QString& detail, const QString& title,
                                std::int16_t style) override;
+    void announce(const QString& text) override;
 
     // The data root while the window is open; null once it has closed.
     clsConsoleData* ConsoleData() const { return m_data.get(); }

@@ -15,6 +15,7 @@
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
 #include "controls/MoveButtons.h"
+#include "controls/PageLayout.h"
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
 #include "controls/basFunction.h"
@@ -36,19 +37,7 @@ namespace {
 
 const QString SaveFailed = QStringLiteral("データ保存処理に失敗しました");
 
-template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& geometry) {
-    widget->setObjectName(name);
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-CommandButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
-    return place(new CommandButton(caption, parent), name, geometry);
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
-    return place(new QLabel(caption, parent), name, geometry);
-}
+using PageLayout::button, PageLayout::label, PageLayout::place;
 
 // A plain filled strip: the two of them draw the etched rule across the page.
 QWidget* rule(QWidget* parent, const QString& name, EtchedLine::Part part, const QRect& geometry) {

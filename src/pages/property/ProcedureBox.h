@@ -5,39 +5,41 @@
 
 class QPlainTextEdit;
 
-// The procedure text in two forms kept in step: the canonical text with CR LF line breaks, which the
-// page's block search works on and which goes to the clipboard, and the read-only view, whose
-// document holds one paragraph separator for each CR LF. Every edit is made in place in both, so no
-// command copies the whole text.
+// The procedure text, held once: in the read-only view's document, which keeps one paragraph
+// separator for each CR LF of the canonical text. The canonical text, which the block search works
+// on and which goes to the clipboard, is read from the document when it is wanted; every edit is
+// made in place, so no command copies the whole text.
 class ProcedureBox {
 public:
-    // A place in the canonical text, with the number of CR LF pairs before it, which the view does
-    // not count: the view's position is offset - breaks. Callers know both from the block lengths.
-    struct Point {
+    // A place or a stretch in the canonical text, with the number of CR LF pairs before it or in
+    // it, which the view counts as one character each: the view's position is offset - breaks.
+    // Callers know both from the block lengths.
+    struct Span {
         qsizetype offset = 0;
         qsizetype breaks = 0;
     };
 
     explicit ProcedureBox(QPlainTextEdit* view);
 
-    const QString& text() const { return m_text; }
-    qsizetype size() const { return m_text.size(); }
-    bool isEmpty() const { return m_text.isEmpty(); }
+    // The canonical text, with CR LF line breaks.
+    QString text() const;
 
-    // True when the canonical text holds exactly this text at the offset.
-    bool holdsAt(qsizetype offset, QStringView text) const;
+    // True when the canonical text holds exactly this text at the place.
+    bool holdsAt(Span at, QStringView text) const;
 
     void append(const QString& text);
-    void remove(Point from, qsizetype length);
-    void replace(Point at, qsizetype length, const QString& replacement);
+    void insert(Span at, const QString& text);
+    // Takes out a stretch; one that runs past the end ends there.
+    void remove(Span from, Span length);
+    void replace(Span at, Span length, const QString& replacement);
     void clear();
 
     // Caret at the start with nothing selected, which scrolls the view back to its top.
     void caretToTop();
 
     static qsizetype breaksIn(QStringView text) { return text.count(u"\r\n"); }
+    static Span spanOf(QStringView text) { return {text.size(), breaksIn(text)}; }
 
 private:
     QPlainTextEdit* m_view;
-    QString m_text;
 };

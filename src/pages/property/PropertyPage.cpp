@@ -1,7 +1,10 @@
 #include "PropertyPage.h"
 
+#include "PropertyEditor.h"
+#include "PropertyListing.h"
 #include "PropertyUndo.h"
 
+#include "common/BusyPointer.h"
 #include "common/Guard.h"
 #include "common/TextRules.h"
 #include "common/clsVersion.h"
@@ -15,9 +18,9 @@
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
 #include "controls/MoveButtons.h"
+#include "controls/PageLayout.h"
 #include "controls/Twips.h"
 #include "controls/UiFonts.h"
-#include "controls/basFunction.h"
 #include "data/PropertyEntryRules.h"
 #include "data/clsConsoleData.h"
 
@@ -29,43 +32,16 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QUndoStack>
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
 const QString Confirmation = QStringLiteral("確認");
 const QString CrLf = QStringLiteral("\r\n");
 
-template <typename Widget> Widget* place(Widget* widget, const QString& name, const QRect& geometry) {
-    widget->setObjectName(name);
-    widget->setGeometry(geometry);
-    return widget;
-}
+using PageLayout::button, PageLayout::checkBox, PageLayout::label, PageLayout::place;
 
-CommandButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry,
-                      qreal points) {
-    auto* result = place(new CommandButton(caption, parent), name, geometry);
-    result->setFont(UiFonts::gothic(points));
-    return result;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
-    return place(new QLabel(caption, parent), name, geometry);
-}
-
-QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
-    auto* result = place(new QCheckBox(caption, parent), name, geometry);
-    result->setAccessibleName(caption);
-    return result;
-}
-
-// The value a check box gives a 16-bit flag: 0 clear, 1 ticked.
-std::int16_t valueOf(const QCheckBox* box) {
-    return box->isChecked() ? 1 : 0;
-}
+const auto valueOf = &PropertyEditor::valueOf;
 
 } // namespace
 
@@ -76,7 +52,8 @@ PropertyPage::PropertyPage(clsConsoleData& data, const clsVersion& version, Mess
     setFont(UiFonts::gothic(9));
     resize(Twips::rect(0, 0, 8205, 5115).size());
     createControls();
-    m_box = std::make_unique<ProcedureBox>(txtProcedure);
+    m_listing = std::make_unique<PropertyListing>(m_data.Properties(), lstMember, txtProcedure);
+    m_editor = std::make_unique<PropertyEditor>(*this, m_data, m_version, m_messages, *m_listing);
     bindEvents();
     bindUndoKeys();
 }
@@ -185,16 +162,6 @@ void PropertyPage::createControls() {
 }
 
 void PropertyPage::bindEvents() {
-    FieldEvents& name = FieldEvents::of(txtPropertyName);
-    name.onGotFocus([this] { txtPropertyName_GotFocus(); });
-    name.onValidate([this] { txtPropertyName_Validate(); });
-    FieldEvents& type = FieldEvents::of(cmbDataType);
-    type.onGotFocus([this] { cmbDataType_GotFocus(); });
-    type.onValidate([this] { cmbDataType_Validate(); });
-    type.onLostFocus([this] { cmbDataType_LostFocus(); });
-    FieldEvents& member = FieldEvents::of(txtMemberName);
-    member.onGotFocus([this] { txtMemberName_GotFocus(); });
-    member.onValidate([this] { txtMemberName_Validate(); });
     FieldEvents::of(txtProcedure).onGotFocus([this] { txtProcedure_GotFocus(); });
 
     connect(lstMember, &ListBox::Click, this, [this] { lstMember_Click(); });
@@ -209,189 +176,7 @@ void PropertyPage::bindEvents() {
     }
 }
 
-// --- the editor ---
-
-bool PropertyPage::mfn_blnEntryCheckProperty() {
-    return guarded(QStringLiteral("mfn_blnEntryCheckProperty"), false, [this] {
-        const PropertyEntryRules::Entry entry{txtPropertyName->text(), cmbDataType->currentText(),
-                                              txtMemberName->text(),   valueOf(chkLet),
-                                              valueOf(chkSet),         valueOf(chkGet)};
-        const PropertyEntryRules::Result result = PropertyEntryRules::check(
-            entry, m_data.DataTypes(),
-            [this](const QString& member, const QString& name) {
-                return m_index.memberTakenByOther(member, name);
-            },
-            m_version);
-
-        // The fields the check reached are written back trimmed; the later ones stay as typed.
-        using PropertyEntryRules::Field;
-        EntryField::trimField(txtPropertyName);
-        if (result.field >= Field::DataType)
-            EntryField::trimField(cmbDataType);
-        if (result.field >= Field::MemberName)
-            EntryField::trimField(txtMemberName);
-
-        QWidget* field = nullptr;
-        const QLabel* caption = nullptr;
-        switch (result.field) {
-        case Field::PropertyName:
-            field = txtPropertyName;
-            caption = lblPropertyName;
-            break;
-        case Field::DataType:
-            field = cmbDataType;
-            caption = lblDataType;
-            break;
-        case Field::MemberName:
-            field = txtMemberName;
-            caption = lblMemberName;
-            break;
-        case Field::Procedure:
-            // The entry is written with the type settled against the catalog of this moment, which
-            // may untick a box the editor still shows (the type became an object type since it was
-            // shown); the check settled it the same way.
-            msb_blnSetDataType();
-            field = chkLet->isEnabled() ? chkLet : chkSet;
-            caption = lblProcedure;
-            break;
-        }
-        if (result.passed())
-            return true;
-        EntryField::rejectEntry(m_messages, caption, PropertyEntryRules::tailOf(result.fault), field);
-        return false;
-    });
-}
-
-void PropertyPage::msb_blnSetDataType() {
-    guarded(QStringLiteral("msb_blnSetDataType"), [this] {
-        const std::shared_ptr<clsDataType> record = m_data.DataTypes().DataType(cmbDataType->currentText());
-        if (!record) {
-            chkTypeIsObject->setChecked(false);
-            chkLet->setEnabled(true);
-            chkSet->setEnabled(true);
-            return;
-        }
-        if (cmbDataType->currentText() != record->TypeName())
-            cmbDataType->setEditText(record->TypeName());
-        if (record->IsObject() == 1) {
-            chkLet->setChecked(false);
-            chkLet->setEnabled(false);
-            chkSet->setEnabled(true);
-            chkTypeIsObject->setChecked(true);
-        } else {
-            chkLet->setEnabled(true);
-            chkSet->setChecked(false);
-            chkSet->setEnabled(false);
-            chkTypeIsObject->setChecked(false);
-        }
-    });
-}
-
-void PropertyPage::msb_SetMemberName() {
-    guarded(QStringLiteral("msb_SetMemberName"), [this] {
-        const std::shared_ptr<clsDataType> record =
-            m_data.DataTypes().DataType(TextRules::trimBlanks(cmbDataType->currentText()));
-        const QString name = TextRules::trimBlanks(txtPropertyName->text());
-        // Leaving the combo settles it twice; the field is written once, so a screen reader hears
-        // the suggestion once.
-        if (record && !name.isEmpty() && txtMemberName->text() != record->Prefix() + name)
-            txtMemberName->setText(record->Prefix() + name);
-    });
-}
-
-void PropertyPage::msb_ShowProperty(const std::shared_ptr<clsProperty>& property) {
-    guarded(QStringLiteral("msb_ShowProperty"), [&] {
-        if (!property) {
-            cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
-            return;
-        }
-        txtPropertyName->setText(property->PropertyName());
-        cmbDataType->setEditText(property->DataType());
-        cmbDataType_Validate();
-        // Written after the settling, so the editor shows what is stored.
-        txtMemberName->setText(property->MemberName());
-        chkLet->setChecked(property->LetProcedureFlg() != 0);
-        chkSet->setChecked(property->SetProcedureFlg() != 0);
-        chkGet->setChecked(property->GetProcedureFlg() != 0);
-        cmdEntryProperty->setCaption(EntryField::UpdateCaption.toString());
-    });
-}
-
-void PropertyPage::txtPropertyName_GotFocus() {
-    basFunction::gsb_ControlSetSel(txtPropertyName);
-    txtPropertyName->setAttribute(Qt::WA_InputMethodEnabled, false);
-}
-
-void PropertyPage::cmbDataType_GotFocus() {
-    basFunction::gsb_ControlSetSel(cmbDataType);
-    cmbDataType->setAttribute(Qt::WA_InputMethodEnabled, false);
-    cmbDataType->lineEdit()->setAttribute(Qt::WA_InputMethodEnabled, false);
-}
-
-void PropertyPage::txtMemberName_GotFocus() {
-    basFunction::gsb_ControlSetSel(txtMemberName);
-    txtMemberName->setAttribute(Qt::WA_InputMethodEnabled, false);
-}
-
-void PropertyPage::txtPropertyName_Validate() {
-    guarded(QStringLiteral("txtPropertyName_Validate"), [this] {
-        const std::shared_ptr<clsProperty> property = m_index.byName(EntryField::trimField(txtPropertyName));
-        if (!property) {
-            cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
-            msb_blnSetDataType();
-            msb_SetMemberName();
-            lstMember->setListIndex(-1);
-            return;
-        }
-        cmdEntryProperty->setCaption(EntryField::UpdateCaption.toString());
-        txtPropertyName->setText(property->PropertyName());
-        cmbDataType->setEditText(property->DataType());
-        cmbDataType_Validate();
-        txtMemberName->setText(property->MemberName());
-        chkLet->setChecked(property->LetProcedureFlg() != 0);
-        chkSet->setChecked(property->SetProcedureFlg() != 0);
-        chkGet->setChecked(property->GetProcedureFlg() != 0);
-        // The search starts at this property's own line: another property's line may read the same
-        // but for letter case, and the first match from the top would be that one.
-        const int line = lineOf(*property);
-        basFunction::gfn_blnSelectList(lstMember, property->DeclarationMember(), line > 0 ? line - 1 : -1);
-    });
-}
-
-void PropertyPage::cmbDataType_Validate() {
-    guarded(QStringLiteral("cmbDataType_Validate"), [this] {
-        EntryField::trimField(cmbDataType);
-        msb_blnSetDataType();
-        msb_SetMemberName();
-    });
-}
-
-void PropertyPage::cmbDataType_LostFocus() {
-    cmbDataType_Validate();
-}
-
-void PropertyPage::txtMemberName_Validate() {
-    EntryField::trimField(txtMemberName);
-}
-
 // --- the commands ---
-
-int PropertyPage::lineOf(const clsProperty& property) const {
-    const auto found = std::find_if(m_lines.cbegin(), m_lines.cend(), [&](const DisplayLine& line) {
-        return line.property.get() == &property;
-    });
-    return found == m_lines.cend() ? -1 : static_cast<int>(found - m_lines.cbegin());
-}
-
-ProcedureBox::Point PropertyPage::blockStart(int line) const {
-    ProcedureBox::Point at;
-    for (int before = 0; before < line; ++before) {
-        // Each block is followed by the CR LF that separates it from the next.
-        at.offset += m_lines[static_cast<std::size_t>(before)].blockLength + 2;
-        at.breaks += m_lines[static_cast<std::size_t>(before)].blockBreaks + 1;
-    }
-    return at;
-}
 
 void PropertyPage::lstMember_Click() {
     guarded(QStringLiteral("lstMember_Click"), [this] {
@@ -401,159 +186,92 @@ void PropertyPage::lstMember_Click() {
             cmdEntryProperty->setCaption(EntryField::AddCaption.toString());
             return;
         }
-        msb_ShowProperty(m_lines.at(static_cast<std::size_t>(index)).property);
+        m_editor->msb_ShowProperty(m_listing->line(index).property);
         MoveButtons::setEnabled(cmdMoveProperty, index > 0, index < lstMember->count() - 1, lstMember);
         cmdDelProperty->setEnabled(true);
     });
 }
 
-void PropertyPage::writeProperty(clsProperty& property, const QString& name, const QString& type) {
-    property.setPropertyName(name);
-    property.setDataType(type);
-    msb_blnSetDataType();
-    // Set wanted and Let not makes an object, also of a type the catalog does not know: its Get needs
-    // "Set " as much as the Set procedure does, or it fails at run time. (A catalog type has settled
-    // the boxes already: an ordinary one has no Set, an object one has the flag.)
-    if (chkSet->isChecked() && !chkLet->isChecked())
-        chkTypeIsObject->setChecked(true);
-    property.setMemberName(txtMemberName->text());
-    // The object flag goes first, so that the Get text is built with it.
-    property.setIsObject(valueOf(chkTypeIsObject));
-    property.setLetProcedureFlg(valueOf(chkLet));
-    property.setSetProcedureFlg(valueOf(chkSet));
-    property.setGetProcedureFlg(valueOf(chkGet));
-}
-
 void PropertyPage::cmdEntryProperty_Click() {
     guarded(QStringLiteral("cmdEntryProperty_Click"), [this] {
-        if (!mfn_blnEntryCheckProperty())
+        if (!m_editor->mfn_blnEntryCheckProperty())
             return;
         const QString name = EntryField::trimField(txtPropertyName);
         const QString type = EntryField::trimField(cmbDataType);
-        std::shared_ptr<clsProperty> property = m_index.byName(name);
-        const Buttons before = buttons();
-        const bool adding = !property;
-        std::optional<clsProperty> old;
+        const std::shared_ptr<clsProperty> stored = m_listing->index().byName(name);
 
-        if (!property) {
+        if (!stored) {
             clsProperties& properties = m_data.Properties();
             if (!properties.AddProperty())
                 return;
             const auto position = static_cast<std::int16_t>(properties.PropertyCount() - 1);
-            property = properties.Property(position);
+            const std::shared_ptr<clsProperty> property = properties.Property(position);
             if (!property)
                 return;
-            writeProperty(*property, name, type);
-            m_index.insert(property);
-            const QString block = property->Procedures();
-            lstMember->lines().append(property->DeclarationMember(), position);
-            // Every line owns a block, an empty one too: the separator goes with the line, not with
-            // the text before it.
-            m_box->append(m_lines.empty() ? block : CrLf + block);
-            m_lines.push_back({property, position, block.size(), ProcedureBox::breaksIn(block)});
-        } else {
-            if (lstMember->ListIndex() < 0)
-                return;
-            if (type == property->DataType() &&
-                TextRules::trimBlanks(txtMemberName->text()) == property->MemberName() &&
-                valueOf(chkLet) == property->LetProcedureFlg() &&
-                valueOf(chkSet) == property->SetProcedureFlg() &&
-                valueOf(chkGet) == property->GetProcedureFlg()) {
-                cmdClearProperty_Click();
-                return;
-            }
-            // The property's own line and block, which the selected line is whenever the editor shows
-            // that property.
-            const int line = lineOf(*property);
-            if (line < 0)
-                return;
-            const QString oldBlock = property->Procedures();
-            const ProcedureBox::Point at = blockStart(line);
-            if (!m_box->holdsAt(at.offset, oldBlock))
-                return;
-            old = *property;
-            {
-                m_index.erase(*property);
-                const auto reindex = qScopeGuard([&] { m_index.insert(property); });
-                writeProperty(*property, name, type);
-            }
-            lstMember->lines().setText(line, property->DeclarationMember());
-            // Taking out the block with one of its line breaks and putting the new block back with one
-            // leaves the breaks where they were: the block alone is replaced.
-            const QString block = property->Procedures();
-            m_box->replace(at, oldBlock.size(), block);
-            DisplayLine& shown = m_lines[static_cast<std::size_t>(line)];
-            shown.blockLength = block.size();
-            shown.blockBreaks = ProcedureBox::breaksIn(block);
+            m_editor->writeProperty(*property, name, type);
+            push(PropertyUndo::added(*m_listing, *this, {property, position}, buttons()));
+            m_messages.announce(QStringLiteral("%1 を追加しました。").arg(property->PropertyName()));
+            return;
         }
-        cmdClearProperty_Click();
-        cmdCopy[0]->setEnabled(true);
-        cmdCopy[1]->setEnabled(true);
-        if (adding)
-            pushUndo(PropertyUndo::added(*this, property, before, buttons()));
-        else if (old)
-            pushUndo(PropertyUndo::updated(*this, property, *old, before, buttons()));
+        if (lstMember->ListIndex() < 0)
+            return;
+        if (type == stored->DataType() &&
+            TextRules::trimBlanks(txtMemberName->text()) == stored->MemberName() &&
+            valueOf(chkLet) == stored->LetProcedureFlg() && valueOf(chkSet) == stored->SetProcedureFlg() &&
+            valueOf(chkGet) == stored->GetProcedureFlg()) {
+            cmdClearProperty_Click();
+            return;
+        }
+        // The property's own line and block, which the selected line is whenever the editor shows
+        // that property.
+        const int line = m_listing->lineOf(*stored);
+        if (line < 0 || !m_listing->holdsBlock(line))
+            return;
+        // Written as the add writes: into a copy, which the update then gives the stored property.
+        clsProperty fields = *stored;
+        m_editor->writeProperty(fields, name, type);
+        push(PropertyUndo::updated(*m_listing, *this, stored, *stored, fields, buttons()));
+        m_messages.announce(QStringLiteral("%1 を更新しました。").arg(stored->PropertyName()));
     });
 }
 
 int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions, int leftOut) {
     return guarded(QStringLiteral("addImported"), 0, [&] {
+        const BusyPointer busy;
         clsProperties& properties = m_data.Properties();
-        QStringList declarations;
-        std::vector<std::int32_t> positions;
-        QString blocks;
-        int added = 0;
+        std::vector<PropertyListing::Line> lines;
+        lines.reserve(additions.size());
         const Buttons before = buttons();
-        const std::size_t firstLine = m_lines.size();
-        {
-            // The views take the batch in one step each, and the message line says what was added,
-            // whatever stopped the batch.
-            const auto show = qScopeGuard([&] {
-                lstMember->lines().insert(lstMember->count(), declarations, positions);
-                m_box->append(blocks);
-                if (added == 0)
-                    return;
-                cmdClearProperty_Click();
-                cmdCopy[0]->setEnabled(true);
-                cmdCopy[1]->setEnabled(true);
-                QString message = QStringLiteral("%1 件のプロパティを追加しました。").arg(added);
-                if (leftOut > 0)
-                    message += QStringLiteral("%1 件は取り込めませんでした。").arg(leftOut);
-                m_messages.msb_ShowMessage(message, Confirmation, 64);
-                pushUndo(PropertyUndo::imported(
-                    *this,
-                    std::vector<DisplayLine>(m_lines.begin() + static_cast<std::ptrdiff_t>(firstLine),
-                                             m_lines.end()),
-                    before, buttons()));
-            });
-            for (const ImportPlan::Addition& addition : additions) {
-                if (!properties.AddProperty())
-                    break;
-                const auto position = static_cast<std::int16_t>(properties.PropertyCount() - 1);
-                const std::shared_ptr<clsProperty> property = properties.Property(position);
-                if (!property)
-                    break;
-                // The add command's order: the object flag before the procedure flags.
-                const PropertyEntryRules::Entry& entry = addition.entry;
-                property->setPropertyName(entry.propertyName);
-                property->setDataType(entry.dataType);
-                property->setMemberName(entry.memberName);
-                property->setIsObject(addition.isObject);
-                property->setLetProcedureFlg(entry.let);
-                property->setSetProcedureFlg(entry.set);
-                property->setGetProcedureFlg(entry.get);
-                m_index.insert(property);
-                const QString block = property->Procedures();
-                declarations << property->DeclarationMember();
-                positions.push_back(position);
-                if (!m_lines.empty())
-                    blocks += CrLf;
-                blocks += block;
-                m_lines.push_back({property, position, block.size(), ProcedureBox::breaksIn(block)});
-                ++added;
-            }
+        // The batch goes to the views and the message line says what was added, whatever stopped it.
+        const auto show = qScopeGuard([&] {
+            if (lines.empty())
+                return;
+            const auto added = static_cast<int>(lines.size());
+            push(PropertyUndo::imported(*m_listing, *this, std::move(lines), before));
+            QString message = QStringLiteral("%1 件のプロパティを追加しました。").arg(added);
+            if (leftOut > 0)
+                message += QStringLiteral("%1 件は取り込めませんでした。").arg(leftOut);
+            m_messages.msb_ShowMessage(message, Confirmation, 64);
+        });
+        for (const ImportPlan::Addition& addition : additions) {
+            if (!properties.AddProperty())
+                break;
+            const auto position = static_cast<std::int16_t>(properties.PropertyCount() - 1);
+            const std::shared_ptr<clsProperty> property = properties.Property(position);
+            if (!property)
+                break;
+            // The add command's order: the object flag before the procedure flags.
+            const PropertyEntryRules::Entry& entry = addition.entry;
+            property->setPropertyName(entry.propertyName);
+            property->setDataType(entry.dataType);
+            property->setMemberName(entry.memberName);
+            property->setIsObject(addition.isObject);
+            property->setLetProcedureFlg(entry.let);
+            property->setSetProcedureFlg(entry.set);
+            property->setGetProcedureFlg(entry.get);
+            lines.push_back({property, position});
         }
-        return added;
+        return static_cast<int>(lines.size());
     });
 }
 
@@ -562,36 +280,9 @@ void PropertyPage::cmdDelProperty_Click() {
         const int index = lstMember->ListIndex();
         if (index < 0)
             return;
-        const DisplayLine line = m_lines.at(static_cast<std::size_t>(index));
-        const ProcedureBox::Point at = blockStart(index);
-        const Buttons before = buttons();
-        {
-            // The selection goes first: Qt would make the next line current and selected, and taking
-            // that selection away again, after the removal, makes the view lay out every line at once.
-            const QSignalBlocker blocker(lstMember);
-            lstMember->setCurrentRow(-1, QItemSelectionModel::Clear);
-            lstMember->lines().remove(index);
-        }
-        m_lines.erase(m_lines.begin() + index);
-
-        const std::shared_ptr<clsProperty>& property = line.property;
-        if (!property || property->DeleteFlg() == -1)
-            return;
-        // By its position, which is the one property behind the line: the look-up by name would
-        // find the same live property, at the cost of a walk through the whole list.
-        m_data.Properties().DeleteProperty(line.position);
-        m_index.erase(*property);
-
-        const QString block = property->Procedures();
-        if (!m_box->holdsAt(at.offset, block))
-            return;
-        // The line break that goes with a block is the one before it, except for the first block.
-        if (index > 0)
-            m_box->remove({at.offset - 2, at.breaks - 1}, block.size() + 2);
-        else
-            m_box->remove({0, 0}, std::min(block.size() + 2, m_box->size()));
-        cmdClearProperty_Click();
-        pushUndo(PropertyUndo::deleted(*this, line, index, before));
+        const QString name = m_listing->line(index).property->PropertyName();
+        push(PropertyUndo::deleted(*m_listing, *this, index, buttons()));
+        m_messages.announce(QStringLiteral("%1 を削除しました。").arg(name));
     });
 }
 
@@ -606,7 +297,7 @@ void PropertyPage::cmdClearProperty_Click() {
         chkSet->setEnabled(true);
         chkGet->setChecked(false);
         lstMember->setListIndex(-1);
-        m_box->caretToTop();
+        m_listing->caretToTop();
         cmdDelProperty->setEnabled(false);
         if (m_version.Major() >= 4)
             m_messages.msb_ShowMessage(QString(), QString(), 0);
@@ -615,28 +306,14 @@ void PropertyPage::cmdClearProperty_Click() {
 
 void PropertyPage::cmdClearAll_Click() {
     guarded(QStringLiteral("cmdClearAll_Click"), [this] {
-        // Taken before the editor is cleared, which takes the selection away. An empty list has
-        // nothing to bring back.
-        std::unique_ptr<QUndoCommand> undo;
-        if (!m_replaying && m_data.Properties().PropertyCount() > 0)
-            undo.reset(PropertyUndo::clearedAll(*this, lstMember->ListIndex(), buttons()));
-        cmdClearProperty_Click();
-        if (!m_data.Properties().DeleteAll())
-            return;
-        m_index.clear();
-        {
-            const QSignalBlocker blocker(lstMember);
-            lstMember->lines().clear();
-        }
-        m_lines.clear();
-        cmdMoveProperty[0]->setEnabled(false);
-        cmdMoveProperty[1]->setEnabled(false);
-        cmdDelProperty->setEnabled(false);
-        cmdCopy[0]->setEnabled(false);
-        m_box->clear();
-        cmdCopy[1]->setEnabled(false);
-        if (undo)
-            pushUndo(undo.release());
+        const BusyPointer busy;
+        const int count = m_listing->count();
+        // An empty list has nothing to bring back.
+        if (m_data.Properties().PropertyCount() > 0)
+            push(PropertyUndo::clearedAll(*m_listing, *this, buttons()));
+        else
+            PropertyUndo::clearAll(*m_listing, *this);
+        m_messages.announce(QStringLiteral("%1 件のプロパティを消去しました。").arg(count));
     });
 }
 
@@ -646,11 +323,11 @@ void PropertyPage::cmdCopy_Click(int index) {
                                               : QStringLiteral("プロパティプロシージャをコピーしました。"),
                                    Confirmation, 64);
         if (index != 0) {
-            DesktopHooks::setClipboardText(m_box->text());
+            DesktopHooks::setClipboardText(m_listing->procedures());
             return;
         }
         QString declarations;
-        for (const QString& line : lstMember->lines().texts())
+        for (const QString& line : m_listing->declarations())
             declarations += line + CrLf;
         DesktopHooks::setClipboardText(declarations);
     });
@@ -677,24 +354,16 @@ bool PropertyPage::mfn_blnExchangeProperty(std::int16_t direction) {
             cmdClearProperty_Click();
             return false;
         }
-        const std::shared_ptr<clsProperty> moved = m_lines.at(static_cast<std::size_t>(index)).property;
+        const std::shared_ptr<clsProperty> moved = m_listing->line(index).property;
         std::shared_ptr<clsProperty> neighbour;
-        if (const int other = index + direction; other >= 0 && other < static_cast<int>(m_lines.size()))
-            neighbour = m_lines[static_cast<std::size_t>(other)].property;
+        if (const int other = index + direction; other >= 0 && other < m_listing->count())
+            neighbour = m_listing->line(other).property;
 
         std::int16_t newIndex = 0;
-        bool lineMoved = false;
-        {
-            // Taking the line out moves Qt's current row; selecting the moved line runs the one Click.
-            const QSignalBlocker blocker(lstMember);
-            lineMoved = basFunction::gfn_ListBoxItemMove(lstMember, static_cast<std::int16_t>(index),
-                                                         direction, newIndex);
-        }
-        if (!lineMoved) {
+        if (!m_listing->moveLine(index, direction, newIndex)) {
             cmdClearProperty_Click();
             return false;
         }
-        std::swap(m_lines[static_cast<std::size_t>(index)], m_lines[static_cast<std::size_t>(newIndex)]);
         lstMember->setListIndex(newIndex);
         return mfn_blnExchangeProcedure(moved, neighbour, direction);
     });
@@ -704,25 +373,9 @@ bool PropertyPage::mfn_blnExchangeProcedure(const std::shared_ptr<clsProperty>& 
                                             const std::shared_ptr<clsProperty>& second,
                                             std::int16_t direction) {
     return guarded(QStringLiteral("mfn_blnExchangeProcedure"), false, [&] {
-        if (!first || !second || first->DeleteFlg() == -1 || second->DeleteFlg() == -1)
+        if (!first || !second || !m_listing->exchangeBlocks(*first, *second, direction))
             return false;
-        const QString firstBlock = first->Procedures();
-        const QString secondBlock = second->Procedures();
-        const bool up = direction == -1;
-        const QString pattern = up ? secondBlock + CrLf + firstBlock : firstBlock + CrLf + secondBlock;
-        const QString replacement = up ? firstBlock + CrLf + secondBlock : secondBlock + CrLf + firstBlock;
-
-        // The two lines have traded places already; the pair's upper block starts where the blocks of
-        // the lines above them end.
-        const int firstLine = lineOf(*first);
-        const int secondLine = lineOf(*second);
-        if (firstLine < 0 || secondLine < 0 || std::abs(firstLine - secondLine) != 1)
-            return false;
-        const ProcedureBox::Point at = blockStart(std::min(firstLine, secondLine));
-        if (!m_box->holdsAt(at.offset, pattern))
-            return false;
-        m_box->replace(at, pattern.size(), replacement);
-        m_box->caretToTop();
+        m_listing->caretToTop();
         return true;
     });
 }
@@ -741,79 +394,51 @@ void PropertyPage::setButtons(const Buttons& states) {
     cmdCopy[1]->setEnabled(states.copyProcedures);
 }
 
-void PropertyPage::insertLine(int index, DisplayLine line) {
-    const QString block = line.property->Procedures();
-    line.blockLength = block.size();
-    line.blockBreaks = ProcedureBox::breaksIn(block);
-    if (m_lines.empty()) {
-        m_box->append(block);
-    } else if (index == 0) {
-        m_box->replace({0, 0}, 0, block + CrLf);
-    } else {
-        // After the block of the line above, with the line break that goes with this block.
-        const ProcedureBox::Point at = blockStart(index);
-        m_box->replace({at.offset - 2, at.breaks - 1}, 0, CrLf + block);
-    }
-    {
-        const QSignalBlocker blocker(lstMember);
-        lstMember->lines().insert(index, {line.property->DeclarationMember()}, {line.position});
-    }
-    m_index.insert(line.property);
-    m_lines.insert(m_lines.begin() + index, std::move(line));
+int PropertyPage::selectedLine() const {
+    return lstMember->ListIndex();
 }
 
-void PropertyPage::removeLine(int index) {
-    const DisplayLine line = m_lines.at(static_cast<std::size_t>(index));
-    const ProcedureBox::Point at = blockStart(index);
-    {
-        const QSignalBlocker blocker(lstMember);
-        lstMember->setCurrentRow(-1, QItemSelectionModel::Clear);
-        lstMember->lines().remove(index);
-    }
-    m_lines.erase(m_lines.begin() + index);
-    m_index.erase(*line.property);
-    if (index > 0)
-        m_box->remove({at.offset - 2, at.breaks - 1}, line.blockLength + 2);
-    else
-        m_box->remove({0, 0}, std::min(line.blockLength + 2, m_box->size()));
+void PropertyPage::selectLine(int line) {
+    lstMember->setListIndex(line);
 }
 
-void PropertyPage::rewriteLine(int index, const clsProperty& fields) {
-    DisplayLine& line = m_lines.at(static_cast<std::size_t>(index));
-    const ProcedureBox::Point at = blockStart(index);
-    m_index.erase(*line.property);
-    // Into the stored definition: the list's entry stays the one it is.
-    *line.property = fields;
-    m_index.insert(line.property);
-    lstMember->lines().setText(index, line.property->DeclarationMember());
-    const QString block = line.property->Procedures();
-    m_box->replace(at, line.blockLength, block);
-    line.blockLength = block.size();
-    line.blockBreaks = ProcedureBox::breaksIn(block);
-}
-
-void PropertyPage::pushUndo(QUndoCommand* command) {
-    if (m_replaying) {
-        delete command;
-        return;
-    }
-    m_undo->push(command);
+void PropertyPage::push(std::unique_ptr<QUndoCommand> command) {
+    m_undo->push(command.release());
 }
 
 void PropertyPage::bindUndoKeys() {
     m_undo = new QUndoStack(this);
-    const auto bind = [this](const QList<QKeySequence>& keys, const QString& place,
-                             void (QUndoStack::*step)()) {
+    // What a screen reader hears after the step: the command's text, or that there is none.
+    struct Step {
+        QString place;
+        void (QUndoStack::*step)();
+        QString (QUndoStack::*text)() const;
+        QString done;
+        QString none;
+    };
+    const auto bind = [this](const QList<QKeySequence>& keys, const Step& step) {
         auto* shortcut = new QShortcut(this);
         shortcut->setKeys(keys);
         // Only while the focus is on this page.
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         // A field with an undo of its own (the three line edits) takes these keys first, through
         // Qt's shortcut override; the read-only procedure box does not.
-        connect(shortcut, &QShortcut::activated, this,
-                [stack = m_undo, place, step] { guarded(place, [stack, step] { (stack->*step)(); }); });
+        connect(shortcut, &QShortcut::activated, this, [stack = m_undo, messages = &m_messages, step] {
+            guarded(step.place, [stack, messages, &step] {
+                const QString text = (stack->*step.text)();
+                if (text.isEmpty()) {
+                    messages->announce(step.none);
+                    return;
+                }
+                (stack->*step.step)();
+                messages->announce(step.done.arg(text));
+            });
+        });
     };
-    bind({QKeySequence(Qt::CTRL | Qt::Key_Z)}, QStringLiteral("Undo"), &QUndoStack::undo);
+    bind({QKeySequence(Qt::CTRL | Qt::Key_Z)},
+         {QStringLiteral("Undo"), &QUndoStack::undo, &QUndoStack::undoText,
+          QStringLiteral("%1 を元に戻しました。"), QStringLiteral("元に戻す操作はありません。")});
     bind({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-         QStringLiteral("Redo"), &QUndoStack::redo);
+         {QStringLiteral("Redo"), &QUndoStack::redo, &QUndoStack::redoText,
+          QStringLiteral("%1 をやり直しました。"), QStringLiteral("やり直す操作はありません。")});
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ProcedureBox.h"
-#include "PropertyIndex.h"
+#include "PropertyCommandHost.h"
 #include "data/ImportPlan.h"
 
 #include <QWidget>
@@ -14,6 +13,8 @@ class clsConsoleData;
 class clsProperty;
 class clsVersion;
 class MessageLine;
+class PropertyEditor;
+class PropertyListing;
 class CommandButton;
 class ListBox;
 class QCheckBox;
@@ -26,7 +27,7 @@ class QUndoCommand;
 class QUndoStack;
 
 // The property page (pctMain): the editor for one property, the member list and the procedure box.
-class PropertyPage : public QWidget {
+class PropertyPage : public QWidget, private PropertyCommandHost {
     Q_OBJECT
 
 public:
@@ -62,39 +63,9 @@ public:
     QLabel* Label2 = nullptr;
     QPlainTextEdit* txtProcedure = nullptr;
 
-    // The page's history of deletes, updates, adds and clear-alls, taken back with Ctrl+Z and done
-    // again with Ctrl+Y or Ctrl+Shift+Z. Whatever else changes the list pushes a QUndoCommand of its
-    // own here, so that every undo finds the list as its command left it.
-    QUndoStack* undoStack() const { return m_undo; }
-
 private:
-    friend class PropertyUndo;
-    // One line of lstMember: the property it shows, its position in the property list, and the size
-    // of its block in the procedure box, at the same position. The line knows its property, so that
-    // two properties whose declaration lines differ only in letter case are never taken for one
-    // another.
-    struct DisplayLine {
-        std::shared_ptr<clsProperty> property;
-        std::int16_t position = 0;
-        qsizetype blockLength = 0;
-        qsizetype blockBreaks = 0;
-    };
-
     void createControls();
     void bindEvents();
-
-    // The editor and its entry check.
-    bool mfn_blnEntryCheckProperty();
-    void msb_blnSetDataType();
-    void msb_SetMemberName();
-    void msb_ShowProperty(const std::shared_ptr<clsProperty>& property);
-    void txtPropertyName_GotFocus();
-    void cmbDataType_GotFocus();
-    void txtMemberName_GotFocus();
-    void txtPropertyName_Validate();
-    void cmbDataType_Validate();
-    void cmbDataType_LostFocus();
-    void txtMemberName_Validate();
 
     // The commands.
     void lstMember_Click();
@@ -111,37 +82,22 @@ private:
     bool mfn_blnExchangeProcedure(const std::shared_ptr<clsProperty>& first,
                                   const std::shared_ptr<clsProperty>& second, std::int16_t direction);
 
-    // The enabled states of "↑", "↓", "×" and the two copy buttons.
-    struct Buttons {
-        bool up = false;
-        bool down = false;
-        bool del = false;
-        bool copyMembers = false;
-        bool copyProcedures = false;
-    };
-    Buttons buttons() const;
-    void setButtons(const Buttons& states);
+    // What the undo commands ask of the page.
+    Buttons buttons() const override;
+    void setButtons(const Buttons& states) override;
+    void clearEditor() override { cmdClearProperty_Click(); }
+    int selectedLine() const override;
+    void selectLine(int line) override;
 
-    // The steps an undo puts together: a line with its block in both views, kept in step with the
-    // page's index; nothing here marks or unmarks a property.
-    void insertLine(int index, DisplayLine line);
-    void removeLine(int index);
-    // Gives the property of a line the fields and texts of the copy, its line and block with them.
-    void rewriteLine(int index, const clsProperty& fields);
     void bindUndoKeys();
-    // The command is done already; a replay by redo pushes nothing.
-    void pushUndo(QUndoCommand* command);
-
-    void writeProperty(clsProperty& property, const QString& name, const QString& type);
-    int lineOf(const clsProperty& property) const;
-    ProcedureBox::Point blockStart(int line) const;
+    // The page's history of deletes, updates, adds, imports and clear-alls, taken back with Ctrl+Z
+    // and done again with Ctrl+Y or Ctrl+Shift+Z: the push does the command's work.
+    void push(std::unique_ptr<QUndoCommand> command);
 
     clsConsoleData& m_data;
     const clsVersion& m_version;
     MessageLine& m_messages;
-    std::unique_ptr<ProcedureBox> m_box;
-    std::vector<DisplayLine> m_lines;
-    PropertyIndex m_index;
+    std::unique_ptr<PropertyListing> m_listing;
+    std::unique_ptr<PropertyEditor> m_editor;
     QUndoStack* m_undo = nullptr;
-    bool m_replaying = false;
 };

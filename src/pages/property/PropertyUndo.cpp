@@ -1,137 +1,146 @@
 #include "PropertyUndo.h"
 
-#include "controls/ListBox.h"
-#include "data/clsConsoleData.h"
+#include "common/BusyPointer.h"
+#include "model/clsProperties.h"
 #include "model/clsProperty.h"
 
-#include <QSignalBlocker>
 #include <QStringList>
 #include <QUndoCommand>
 #include <algorithm>
-#include <vector>
 
+namespace PropertyUndo {
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
 
-// The first redo comes from the push, after the page command has run.
+// After an add, an update or an import: the editor cleared, both copies possible.
+Buttons afterAdding(Buttons states) {
+    states.del = false;
+    states.copyMembers = true;
+    states.copyProcedures = true;
+    return states;
+}
+
+QString countText(std::size_t count) {
+    return QStringLiteral("%1 件").arg(count);
+}
+
 class PageCommand : public QUndoCommand {
-public:
-    explicit PageCommand(PropertyPage& page) : m_page(page) {}
-
-    void redo() final {
-        if (m_pushed) {
-            m_pushed = false;
-            return;
-        }
-        redoAgain();
+protected:
+    PageCommand(PropertyListing& listing, PropertyCommandHost& page, const QString& text)
+        : m_listing(listing), m_page(page) {
+        setText(text);
     }
 
-protected:
-    virtual void redoAgain() = 0;
-    PropertyPage& m_page;
-
-private:
-    bool m_pushed = true;
+    PropertyListing& m_listing;
+    PropertyCommandHost& m_page;
 };
-} // namespace
 
-class PropertyUndo::Added : public PageCommand {
+class Added : public PageCommand {
 public:
-    Added(PropertyPage& page, const std::shared_ptr<clsProperty>& property, const Buttons& before,
-          const Buttons& after)
-        : PageCommand(page), m_property(property), m_before(before), m_after(after) {}
+    Added(PropertyListing& listing, PropertyCommandHost& page, const Line& line, const Buttons& before)
+        : PageCommand(listing, page, QStringLiteral("追加 ") + line.property->PropertyName()), m_line(line),
+          m_before(before), m_after(afterAdding(before)) {}
 
-    void undo() override {
-        const int line = m_page.lineOf(*m_property);
-        if (line < 0)
-            return;
-        m_position = m_page.m_lines[static_cast<std::size_t>(line)].position;
-        m_page.removeLine(line);
-        m_page.m_data.Properties().DeleteProperty(m_position);
-        m_page.cmdClearProperty_Click();
-        m_page.setButtons(m_before);
-    }
-
-protected:
-    void redoAgain() override {
-        // The entry the undo marked stays in the list at its place; it becomes live again.
-        m_property->setDeleteFlg(0);
-        m_page.insertLine(static_cast<int>(m_page.m_lines.size()), {m_property, m_position, 0, 0});
-        m_page.cmdClearProperty_Click();
+    void redo() override {
+        // The entry an undo marked stays in the list at its place; it becomes live again.
+        m_line.property->setDeleteFlg(0);
+        m_listing.append({m_line});
+        m_page.clearEditor();
         m_page.setButtons(m_after);
     }
 
+    void undo() override {
+        const int line = m_listing.lineOf(*m_line.property);
+        if (line < 0)
+            return;
+        m_listing.remove(line);
+        m_listing.properties().DeleteProperty(m_line.position);
+        m_page.clearEditor();
+        m_page.setButtons(m_before);
+    }
+
 private:
-    std::shared_ptr<clsProperty> m_property;
-    std::int16_t m_position = 0;
+    Line m_line;
     Buttons m_before;
     Buttons m_after;
 };
 
 // An import's batch, taken back and brought again as one step: its lines are the last ones of the
 // page whenever this command is undone, because every later command is undone first.
-class PropertyUndo::Imported : public PageCommand {
+class Imported : public PageCommand {
 public:
-    Imported(PropertyPage& page, std::vector<DisplayLine> lines, const Buttons& before, const Buttons& after)
-        : PageCommand(page), m_lines(std::move(lines)), m_before(before), m_after(after) {}
+    Imported(PropertyListing& listing, PropertyCommandHost& page, std::vector<Line> lines,
+             const Buttons& before)
+        : PageCommand(listing, page, QStringLiteral("取り込み ") + countText(lines.size())),
+          m_lines(std::move(lines)), m_before(before), m_after(afterAdding(before)) {}
 
-    void undo() override {
-        for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line) {
-            const auto& lines = m_page.m_lines;
-            const int at = !lines.empty() && lines.back().property == line->property
-                               ? static_cast<int>(lines.size()) - 1
-                               : m_page.lineOf(*line->property);
-            if (at < 0)
-                continue;
-            m_page.removeLine(at);
-            m_page.m_data.Properties().DeleteProperty(line->position);
-        }
-        m_page.cmdClearProperty_Click();
-        m_page.setButtons(m_before);
-    }
-
-protected:
-    void redoAgain() override {
-        for (const DisplayLine& line : m_lines) {
-            // The entries the undo marked stay in the list at their places; they become live again.
+    void redo() override {
+        const BusyPointer busy;
+        // The entries an undo marked stay in the list at their places; they become live again.
+        for (const Line& line : m_lines)
             line.property->setDeleteFlg(0);
-            m_page.insertLine(static_cast<int>(m_page.m_lines.size()), {line.property, line.position, 0, 0});
-        }
-        m_page.cmdClearProperty_Click();
+        m_listing.append(m_lines);
+        m_page.clearEditor();
         m_page.setButtons(m_after);
     }
 
+    void undo() override {
+        const BusyPointer busy;
+        if (areLast())
+            m_listing.removeLast(static_cast<int>(m_lines.size()));
+        else
+            removeOneByOne();
+        clsProperties& properties = m_listing.properties();
+        for (const Line& line : m_lines)
+            properties.DeleteProperty(line.position);
+        m_page.clearEditor();
+        m_page.setButtons(m_before);
+    }
+
 private:
-    std::vector<DisplayLine> m_lines;
+    bool areLast() const {
+        const std::vector<Line>& shown = m_listing.lines();
+        if (shown.size() < m_lines.size())
+            return false;
+        return std::equal(m_lines.cbegin(), m_lines.cend(),
+                          shown.cend() - static_cast<std::ptrdiff_t>(m_lines.size()),
+                          [](const Line& mine, const Line& line) { return mine.property == line.property; });
+    }
+
+    void removeOneByOne() {
+        for (auto line = m_lines.crbegin(); line != m_lines.crend(); ++line) {
+            if (const int at = m_listing.lineOf(*line->property); at >= 0)
+                m_listing.remove(at);
+        }
+    }
+
+    std::vector<Line> m_lines;
     Buttons m_before;
     Buttons m_after;
 };
 
-class PropertyUndo::Updated : public PageCommand {
+class Updated : public PageCommand {
 public:
-    Updated(PropertyPage& page, const std::shared_ptr<clsProperty>& property, const clsProperty& before,
-            const Buttons& buttonsBefore, const Buttons& buttonsAfter)
-        : PageCommand(page), m_property(property), m_before(before), m_after(*property),
-          m_buttonsBefore(buttonsBefore), m_buttonsAfter(buttonsAfter) {}
+    Updated(PropertyListing& listing, PropertyCommandHost& page, const std::shared_ptr<clsProperty>& property,
+            const clsProperty& before, const clsProperty& after, const Buttons& buttonsBefore)
+        : PageCommand(listing, page, QStringLiteral("更新 ") + after.PropertyName()), m_property(property),
+          m_before(before), m_after(after), m_buttonsBefore(buttonsBefore),
+          m_buttonsAfter(afterAdding(buttonsBefore)) {}
 
-    void undo() override {
-        const int line = m_page.lineOf(*m_property);
-        if (line < 0)
+    void redo() override {
+        const int line = m_listing.lineOf(*m_property);
+        if (line < 0 || !m_listing.replace(line, m_after))
             return;
-        m_page.rewriteLine(line, m_before);
-        // The update was made on the selected line, which shows the property as it was.
-        m_page.lstMember->setListIndex(line);
-        m_page.setButtons(m_buttonsBefore);
+        m_page.clearEditor();
+        m_page.setButtons(m_buttonsAfter);
     }
 
-protected:
-    void redoAgain() override {
-        const int line = m_page.lineOf(*m_property);
-        if (line < 0)
+    void undo() override {
+        const int line = m_listing.lineOf(*m_property);
+        if (line < 0 || !m_listing.replace(line, m_before))
             return;
-        m_page.rewriteLine(line, m_after);
-        m_page.cmdClearProperty_Click();
-        m_page.setButtons(m_buttonsAfter);
+        // The update was made on the selected line, which shows the property as it was.
+        m_page.selectLine(line);
+        m_page.setButtons(m_buttonsBefore);
     }
 
 private:
@@ -142,111 +151,107 @@ private:
     Buttons m_buttonsAfter;
 };
 
-class PropertyUndo::Deleted : public PageCommand {
+class Deleted : public PageCommand {
 public:
-    Deleted(PropertyPage& page, const DisplayLine& line, int index, const Buttons& before)
-        : PageCommand(page), m_line(line), m_index(index), m_before(before) {}
+    Deleted(PropertyListing& listing, PropertyCommandHost& page, int line, const Buttons& before)
+        : PageCommand(listing, page, QStringLiteral("削除 ") + listing.line(line).property->PropertyName()),
+          m_line(listing.line(line)), m_index(line), m_before(before) {}
+
+    void redo() override {
+        const int line = m_listing.lineOf(*m_line.property);
+        if (line < 0)
+            return;
+        // The delete acts on the selected line; done again, it selects it first.
+        if (m_page.selectedLine() != line)
+            m_page.selectLine(line);
+        const bool blockRemoved = m_listing.remove(line);
+        // By its position, which is the one property behind the line: the look-up by name would
+        // find the same live property, at the cost of a walk through the whole list.
+        m_listing.properties().DeleteProperty(m_line.position);
+        if (blockRemoved)
+            m_page.clearEditor();
+    }
 
     void undo() override {
         m_line.property->setDeleteFlg(0);
-        const int index = std::min(m_index, static_cast<int>(m_page.m_lines.size()));
-        m_page.insertLine(index, m_line);
-        // The delete acted on the selected line; selecting it shows it again.
-        m_page.lstMember->setListIndex(index);
+        const int index = std::min(m_index, m_listing.count());
+        m_listing.insert(index, m_line);
+        // Selecting the line shows it again, as it was when it was deleted.
+        m_page.selectLine(index);
         m_page.setButtons(m_before);
     }
 
-protected:
-    void redoAgain() override {
-        const int line = m_page.lineOf(*m_line.property);
-        if (line < 0)
-            return;
-        m_page.lstMember->setListIndex(line);
-        m_page.m_replaying = true;
-        m_page.cmdDelProperty_Click();
-        m_page.m_replaying = false;
-    }
-
 private:
-    DisplayLine m_line;
+    Line m_line;
     int m_index;
     Buttons m_before;
 };
 
-class PropertyUndo::ClearedAll : public PageCommand {
+class ClearedAll : public PageCommand {
 public:
-    ClearedAll(PropertyPage& page, int selected, const Buttons& before)
-        : PageCommand(page), m_entries(page.m_data.Properties().properties()), m_lines(page.m_lines),
-          m_box(page.m_box->text()), m_selected(selected), m_before(before) {
-        m_texts.reserve(static_cast<qsizetype>(m_lines.size()));
-        for (const DisplayLine& line : m_lines)
-            m_texts.append(line.property->DeclarationMember());
-    }
+    ClearedAll(PropertyListing& listing, PropertyCommandHost& page, const Buttons& before)
+        : PageCommand(listing, page, QStringLiteral("全消去 ") + countText(listing.lines().size())),
+          m_entries(listing.properties().properties()), m_lines(listing.lines()),
+          m_declarations(listing.declarations()), m_procedures(listing.procedures()),
+          m_selected(page.selectedLine()), m_before(before) {}
+
+    void redo() override { clearAll(m_listing, m_page); }
 
     void undo() override {
+        const BusyPointer busy;
         // Entries added since (none from this page, whose adds are undone first) keep theirs, after
         // the ones put back.
-        if (!m_page.m_data.Properties().restore(m_entries))
+        if (!m_listing.properties().restore(m_entries))
             return;
-        const auto shift = static_cast<std::int16_t>(m_entries.size());
-        for (DisplayLine& line : m_page.m_lines)
-            line.position = static_cast<std::int16_t>(line.position + shift);
-        if (!m_lines.empty()) {
-            m_page.m_box->replace({0, 0}, 0, m_page.m_lines.empty() ? m_box : m_box + CrLf);
-            {
-                const QSignalBlocker blocker(m_page.lstMember);
-                m_page.lstMember->lines().shiftRecords(0, shift);
-                std::vector<std::int32_t> positions;
-                positions.reserve(m_lines.size());
-                for (const DisplayLine& line : m_lines)
-                    positions.push_back(line.position);
-                m_page.lstMember->lines().insert(0, m_texts, positions);
-            }
-            m_page.m_lines.insert(m_page.m_lines.begin(), m_lines.begin(), m_lines.end());
-            for (const DisplayLine& line : m_lines)
-                m_page.m_index.insert(line.property);
-        }
-        m_page.lstMember->setListIndex(m_selected);
+        m_listing.prepend(m_lines, m_declarations, m_procedures, static_cast<std::int16_t>(m_entries.size()));
+        m_page.selectLine(m_selected);
         m_page.setButtons(m_before);
-    }
-
-protected:
-    void redoAgain() override {
-        m_page.m_replaying = true;
-        m_page.cmdClearAll_Click();
-        m_page.m_replaying = false;
     }
 
 private:
     std::vector<std::shared_ptr<clsProperty>> m_entries;
-    std::vector<DisplayLine> m_lines;
-    QStringList m_texts;
-    QString m_box;
+    std::vector<Line> m_lines;
+    QStringList m_declarations;
+    QString m_procedures;
     int m_selected;
     Buttons m_before;
 };
 
-QUndoCommand* PropertyUndo::added(PropertyPage& page, const std::shared_ptr<clsProperty>& property,
-                                  const Buttons& before, const Buttons& after) {
-    return new Added(page, property, before, after);
-}
+} // namespace
 
-QUndoCommand* PropertyUndo::imported(PropertyPage& page, std::vector<DisplayLine> lines,
-                                     const Buttons& before, const Buttons& after) {
-    return new Imported(page, std::move(lines), before, after);
-}
-
-QUndoCommand* PropertyUndo::updated(PropertyPage& page, const std::shared_ptr<clsProperty>& property,
-                                    const clsProperty& before, const Buttons& buttonsBefore,
-                                    const Buttons& buttonsAfter) {
-    return new Updated(page, property, before, buttonsBefore, buttonsAfter);
-}
-
-QUndoCommand* PropertyUndo::deleted(PropertyPage& page, const DisplayLine& line, int index,
+std::unique_ptr<QUndoCommand> added(PropertyListing& listing, PropertyCommandHost& page, const Line& line,
                                     const Buttons& before) {
-    return new Deleted(page, line, index, before);
+    return std::make_unique<Added>(listing, page, line, before);
 }
 
-QUndoCommand* PropertyUndo::clearedAll(PropertyPage& page, int selected, const Buttons& before) {
-    return new ClearedAll(page, selected, before);
+std::unique_ptr<QUndoCommand> updated(PropertyListing& listing, PropertyCommandHost& page,
+                                      const std::shared_ptr<clsProperty>& property, const clsProperty& before,
+                                      const clsProperty& after, const Buttons& buttonsBefore) {
+    return std::make_unique<Updated>(listing, page, property, before, after, buttonsBefore);
 }
+
+std::unique_ptr<QUndoCommand> deleted(PropertyListing& listing, PropertyCommandHost& page, int line,
+                                      const Buttons& before) {
+    return std::make_unique<Deleted>(listing, page, line, before);
+}
+
+std::unique_ptr<QUndoCommand> imported(PropertyListing& listing, PropertyCommandHost& page,
+                                       std::vector<Line> lines, const Buttons& before) {
+    return std::make_unique<Imported>(listing, page, std::move(lines), before);
+}
+
+std::unique_ptr<QUndoCommand> clearedAll(PropertyListing& listing, PropertyCommandHost& page,
+                                         const Buttons& before) {
+    return std::make_unique<ClearedAll>(listing, page, before);
+}
+
+void clearAll(PropertyListing& listing, PropertyCommandHost& page) {
+    const BusyPointer busy;
+    page.clearEditor();
+    if (!listing.properties().DeleteAll())
+        return;
+    listing.clear();
+    page.setButtons({});
+}
+
+} // namespace PropertyUndo

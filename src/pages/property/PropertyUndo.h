@@ -1,40 +1,41 @@
 #pragma once
 
-#include "PropertyPage.h"
+#include "PropertyCommandHost.h"
+#include "PropertyListing.h"
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 class QUndoCommand;
 class clsProperty;
 
-// The property page's undo commands, one for each page command that changes the property list. A
-// command is pushed once its page command is done; the first redo, which QUndoStack runs on the
-// push, does nothing. An undo brings back both views, the list's entries and the buttons as they
-// were; a redo does the page command again by its own steps.
-class PropertyUndo {
-public:
-    using Buttons = PropertyPage::Buttons;
-    using DisplayLine = PropertyPage::DisplayLine;
+// The property page's undo commands, one for each page command that changes the property list, as
+// in Qt's undo example: the page builds the command and pushes it, and the push's redo does the
+// page command's work through the listing; undo brings back both views, the list's entries and the
+// buttons as they were. Each command's text says what it did ("追加 Name", "全消去 3 件").
+namespace PropertyUndo {
 
-    static QUndoCommand* added(PropertyPage& page, const std::shared_ptr<clsProperty>& property,
-                               const Buttons& before, const Buttons& after);
-    static QUndoCommand* updated(PropertyPage& page, const std::shared_ptr<clsProperty>& property,
-                                 const clsProperty& before, const Buttons& buttonsBefore,
-                                 const Buttons& buttonsAfter);
-    static QUndoCommand* deleted(PropertyPage& page, const DisplayLine& line, int index,
-                                 const Buttons& before);
-    // The lines an import appended, in their order.
-    static QUndoCommand* imported(PropertyPage& page, std::vector<DisplayLine> lines, const Buttons& before,
-                                  const Buttons& after);
-    // Taken before the clear: every entry of the list, the lines, the box and the selection.
-    static QUndoCommand* clearedAll(PropertyPage& page, int selected, const Buttons& before);
+using Buttons = PropertyCommandHost::Buttons;
+using Line = PropertyListing::Line;
 
-private:
-    class Added;
-    class Imported;
-    class Updated;
-    class Deleted;
-    class ClearedAll;
-};
+// Shows the entry that has just been added to the property list and filled.
+std::unique_ptr<QUndoCommand> added(PropertyListing& listing, PropertyCommandHost& page, const Line& line,
+                                    const Buttons& before);
+// Gives the property of a shown line the fields of after.
+std::unique_ptr<QUndoCommand> updated(PropertyListing& listing, PropertyCommandHost& page,
+                                      const std::shared_ptr<clsProperty>& property, const clsProperty& before,
+                                      const clsProperty& after, const Buttons& buttonsBefore);
+// Deletes the property of the selected line.
+std::unique_ptr<QUndoCommand> deleted(PropertyListing& listing, PropertyCommandHost& page, int line,
+                                      const Buttons& before);
+// Shows the entries an import has just added to the property list and filled, in their order.
+std::unique_ptr<QUndoCommand> imported(PropertyListing& listing, PropertyCommandHost& page,
+                                       std::vector<Line> lines, const Buttons& before);
+// Empties the page and the property list; keeps what it takes, to put it back.
+std::unique_ptr<QUndoCommand> clearedAll(PropertyListing& listing, PropertyCommandHost& page,
+                                         const Buttons& before);
+
+// The work of 全消去, also where there is nothing to take back.
+void clearAll(PropertyListing& listing, PropertyCommandHost& page);
+
+} // namespace PropertyUndo

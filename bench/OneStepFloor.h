@@ -1,0 +1,65 @@
+#pragma once
+
+#include "controls/ListBox.h"
+#include "controls/Twips.h"
+#include "controls/UiFonts.h"
+#include "pages/property/PropertyPage.h"
+
+#include <QCoreApplication>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QStringListModel>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWidget>
+#include <utility>
+
+// The floor a batch of the property page (an import, 全消去 and their undo and redo) is measured
+// against: a bare list view and text box of the page's settings, given the same declaration lines
+// and the same procedure text in one call each, then drawn once.
+class OneStepFloor {
+public:
+    OneStepFloor() {
+        window.resize(Twips::rect(0, 0, 8625, 6045).size());
+        window.setFont(UiFonts::gothic(9));
+        list = new QListView(&window);
+        list->setGeometry(Twips::rect(2565, 585, 5145, 1860));
+        list->setUniformItemSizes(true);
+        list->setModel(&lines);
+        box = new QPlainTextEdit(&window);
+        box->setGeometry(Twips::rect(2580, 3015, 5130, 1935));
+        box->setReadOnly(true);
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->document()->setUndoRedoEnabled(false);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+
+    // The page's texts as they are: its list lines, and its procedure text with CR LF breaks.
+    static std::pair<QStringList, QString> textsOf(PropertyPage& page) {
+        QString procedures = page.txtProcedure->document()->toRawText();
+        procedures.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+        return {page.lstMember->lines().texts(), procedures};
+    }
+
+    void put(const std::pair<QStringList, QString>& texts) {
+        lines.setStringList(texts.first);
+        QTextCursor cursor(box->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(texts.second);
+        QCoreApplication::processEvents();
+    }
+
+    void clear() {
+        lines.setStringList({});
+        box->clear();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+    QStringListModel lines;
+    QListView* list = nullptr;
+    QPlainTextEdit* box = nullptr;
+};
