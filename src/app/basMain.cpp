@@ -145,6 +145,9 @@ int run(const std::function<Places()>& findPlaces) {
         // that would have to fall back for every character. From here the window holds the only
         // reference to the data root; its close releases it.
         QApplication::setFont(UiFonts::proportionalGothic(9));
+        // The menu bar is the window's own: without this the toolkit first asks the session bus for
+        // a global menu, a round trip before the first frame, and only then hears it is not wanted.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         // The window's load fills the data type page from this load: the file is read once.
         window = std::make_unique<frmMain>(data, version, frmMain::StartupLoad{loaded});
         QObject::connect(window.get(), &frmMain::firstFrameShown, window.get(),

@@ -196,8 +196,10 @@ void takeIdentity(int descriptor, const Status& original) {
     if (info.st_uid != original.owner || info.st_gid != original.group) {
         // Root gives the file back to its owner; another user may still keep the group when they
         // belong to it. What the system refuses stays as it is.
-        if (::fchown(descriptor, original.owner, original.group) != 0)
-            (void)::fchown(descriptor, static_cast<uid_t>(-1), original.group);
+        if (::fchown(descriptor, original.owner, original.group) != 0 &&
+            ::fchown(descriptor, static_cast<uid_t>(-1), original.group) != 0) {
+            // Neither was allowed: the file keeps this user as its owner.
+        }
     }
     // After fchown, which may clear set-id bits.
     (void)::fchmod(descriptor, original.mode);

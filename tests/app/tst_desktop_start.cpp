@@ -168,6 +168,7 @@ private slots:
     void startWithoutDisplaySaysSoInOneLine();
     void secondStartBringsTheRunningWindowToTheFront();
     void sharedInstallationKeepsACatalogForEachUser();
+    void helpNamesTheCatalogBehindTheLink();
 };
 
 void tst_desktop_start::optionsNeedNoDisplay_data() {
@@ -364,12 +365,37 @@ void tst_desktop_start::sharedInstallationKeepsACatalogForEachUser() {
              "the user's second save");
     QCOMPARE(bytesOf(shared), starter);
 
-    // The administrator owns the folder and saves the shared catalog, through the link.
+    // The administrator owns the folder and saves the shared catalog, through the link. Their lock
+    // lies in the lock folder every test of this user shares, keyed to a folder this test just made:
+    // one there is left by an earlier test's killed instance in a folder of the same inode, whose
+    // process id (pid_max 32768) may by now be another running instance's, which would refuse this
+    // start. (The cause of this test's rare failures beside a parallel suite.)
+    QFile::remove(basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
+                                        programFolder));
     const QByteArray usersCopy = bytesOf(copy);
     QVERIFY2(session(nullptr, {u"Range/rng"_s}, shared, "Type=Range"), "the administrator's save");
     QVERIFY(QFileInfo(programFolder + u"/datatype.dat"_s).isSymLink());
     QVERIFY(!bytesOf(shared).contains("Worksheet"));
     QCOMPARE(bytesOf(copy), usersCopy);
+}
+
+// As the package installs it, the catalog beside the program is a link to the one in /etc that the
+// administrator edits: --help says so.
+void tst_desktop_start::helpNamesTheCatalogBehindTheLink() {
+    Program program;
+    QVERIFY(program.ready);
+    QTemporaryDir etc;
+    const QString shared = etc.filePath(u"datatype.dat"_s);
+    QVERIFY(QFile(shared).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(shared, program.folder.filePath(u"datatype.dat"_s)));
+
+    const auto process = program.start({u"--help"_s}, program.environment());
+    QVERIFY(process->waitForFinished(20000));
+
+    const QString printed = QString::fromUtf8(process->readAllStandardOutput());
+    QVERIFY2(printed.contains(u"%1 is a link to %2, the shared catalog\nthe administrator edits."_s.arg(
+                 program.folder.filePath(u"datatype.dat"_s), shared)),
+             qPrintable(printed));
 }
 
 QTEST_GUILESS_MAIN(tst_desktop_start)
