@@ -166,6 +166,7 @@ private slots:
     void optionsNeedNoDisplay();
     void startWithoutDisplaySaysSoInOneLine_data();
     void startWithoutDisplaySaysSoInOneLine();
+    void secondStartBringsTheRunningWindowToTheFront_data();
     void secondStartBringsTheRunningWindowToTheFront();
     void sharedInstallationKeepsACatalogForEachUser();
     void helpNamesTheCatalogBehindTheLink();
@@ -243,7 +244,15 @@ void tst_desktop_start::startWithoutDisplaySaysSoInOneLine() {
     QVERIFY2(said.contains(reason), qPrintable(said));
 }
 
+void tst_desktop_start::secondStartBringsTheRunningWindowToTheFront_data() {
+    QTest::addColumn<bool>("afterAKill");
+    QTest::newRow("the first start") << false;
+    // A killed instance leaves its lock and hand-off socket; the next one takes both over.
+    QTest::newRow("a start after a killed instance") << true;
+}
+
 void tst_desktop_start::secondStartBringsTheRunningWindowToTheFront() {
+    QFETCH(bool, afterAKill);
     const XServer x;
     if (!x.ready())
         QSKIP("needs Xvfb and xdotool (packages xvfb xdotool)");
@@ -252,6 +261,12 @@ void tst_desktop_start::secondStartBringsTheRunningWindowToTheFront() {
     QVERIFY(program.ready && other.ready);
     const QProcessEnvironment environment =
         program.environment({{u"DISPLAY"_s, x.display}, {u"QT_QPA_PLATFORM"_s, u"xcb"_s}});
+    if (afterAKill) {
+        const auto killed = program.start({}, environment);
+        QTRY_VERIFY_WITH_TIMEOUT(!x.windowOf(killed->processId()).isEmpty(), 20000);
+        stop(*killed);
+        QVERIFY(QFileInfo::exists(QString(program.lockPath()).replace(u".lock"_s, u".socket"_s)));
+    }
     const auto running = program.start({}, environment);
     const auto stopped = qScopeGuard([&] { stop(*running); });
     QTRY_VERIFY_WITH_TIMEOUT(!x.windowOf(running->processId()).isEmpty(), 20000);
