@@ -344,6 +344,7 @@ void tst_instance_lock::restoreRefusesACopyInAFolderOthersCanWrite() {
             QTest::mouseClick(window->pctDataType->cmdUndoType, Qt::LeftButton);
             parameterAfterRestore = window->pctDataType->txtParameter->text();
             window->close();
+            break;
         }
     });
 
