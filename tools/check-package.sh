@@ -177,14 +177,19 @@ said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tolvane 2>&
 echo "== a Wayland session"
 # apt-get install took the recommended qt6-wayland. No compositor runs here: WAYLAND_DISPLAY names
 # none, so beside an X display the program falls back to X, and alone it says in one line that it
-# cannot open the window (no more that the plugin is missing).
+# cannot open the window (no more that the plugin is missing). Both with a runtime directory of the
+# user's, as a session gives one.
+runtime="$home/run"
+install -d -m 700 -o "$user" -g "$user" "$runtime"
 if command -v Xvfb >/dev/null; then
-    Xvfb :93 -nolisten tcp >/dev/null 2>&1 &
+    # -displayfd: the server takes a free display and writes its number once it is ready.
+    Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    sleep 1
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    display=:$(head -n 1 "$work/display")
     as_user() { setpriv --reuid="$user" --regid="$user" --init-groups env -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
-        HOME="$home" XDG_RUNTIME_DIR= "$@"; }
-    as_user env WAYLAND_DISPLAY=tolvane-check-none DISPLAY=:93 /usr/bin/tolvane >"$work/wl-stdout" 2>"$work/wl-stderr" &
+        HOME="$home" XDG_RUNTIME_DIR="$runtime" "$@"; }
+    as_user env WAYLAND_DISPLAY=tolvane-check-none DISPLAY="$display" /usr/bin/tolvane >"$work/wl-stdout" 2>"$work/wl-stderr" &
     wayland_pid=$!
     sleep 4
     if kill -0 "$wayland_pid" 2>/dev/null && ! grep -q 'Could not find the Qt platform plugin' "$work/wl-stderr"; then
@@ -201,7 +206,7 @@ else
 fi
 status=0
 said=$(setpriv --reuid="$user" --regid="$user" --init-groups env -u DISPLAY -u QT_QPA_PLATFORM HOME="$home" \
-    WAYLAND_DISPLAY=tolvane-check-none /usr/bin/tolvane 2>&1 >/dev/null) || status=$?
+    XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=tolvane-check-none /usr/bin/tolvane 2>&1 >/dev/null) || status=$?
 if [ "$status" -eq 1 ] && [ "$(wc -l <<<"$said")" -eq 1 ] && ! grep -q 'Could not find the Qt platform plugin' <<<"$said"; then
     pass "WAYLAND_DISPLAY alone, no compositor: exit 1, one line: $said"
 else
