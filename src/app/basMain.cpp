@@ -124,9 +124,6 @@ int run(const std::function<Places()>& findPlaces) {
         }
         // From here a later start finds this one; its requests wait until the event loop runs.
         laterStarts = std::make_unique<LaterStarts>(lock->socketPath());
-        // What killed instances of this user left beside their locks; only now, with this
-        // catalog's lock held, since a start refused above must change nothing.
-        InstanceLock::removeStale(places.lockDirectory, lock->fileName());
         // The program's directory, with one trailing separator.
         QString directory = places.programDirectory;
         if (!directory.endsWith(u'/'))
@@ -150,8 +147,14 @@ int run(const std::function<Places()>& findPlaces) {
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         // The window's load fills the data type page from this load: the file is read once.
         window = std::make_unique<frmMain>(data, version, frmMain::StartupLoad{loaded});
+        // What killed instances of this user left beside their locks: cleared only by a start that
+        // holds its own catalog's lock (a start refused above changes nothing), and once the first
+        // frame is up, since each lock taken over is written to disk (hundreds pile up).
         QObject::connect(window.get(), &frmMain::firstFrameShown, window.get(),
-                         [&seams] { seams.installBusyPointer(); });
+                         [&seams, lockDirectory = places.lockDirectory, kept = lock->fileName()] {
+                             seams.installBusyPointer();
+                             InstanceLock::removeStale(lockDirectory, kept);
+                         });
         data.reset();
         window->show();
         laterStarts->setWindow(window.get());
