@@ -1,33 +1,25 @@
-// Start-up to the idle main window, beside a floor window started the same way: a plain Qt window of
-// the same size showing one label in the main window's Japanese faces, since every Japanese window
-// pays for setting those fonts up.
+// Start-up to the idle main window, beside a floor: a separate small program that shows a bare Qt
+// window of the same size with a label in each of the main window's two Japanese faces, since every
+// Japanese window pays for setting those fonts up, and that loads no more libraries than a Qt
+// Widgets window needs.
 //
-// Each iteration starts this program afresh as a child process, which runs either the real
+// Each iteration starts a child process afresh: bench_startup_program, which runs the real
 // start-up (single-instance lock, data root over the starter catalog, version probe, main window)
-// or an empty QWidget of the same size. Once its window is exposed and the event loop is about to
-// wait with nothing left to do, the child reports the moment on its standard output and closes the
-// window. The time
-// counted runs from the start of the child to that moment, so both include what every start of the
-// program pays: loading the libraries, the application object, the platform plugin and the font
-// configuration. The children run on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// and links what the tolvane executable links, or bench_startup_floor. Once its window is exposed
+// and the event loop is about to wait with nothing left to do, the child reports the moment on its
+// standard output and closes the window. The time counted runs from the start of the child to that
+// moment, so each is charged its own libraries, the application object, the platform plugin and
+// the font configuration. The children run on the offscreen platform unless QT_QPA_PLATFORM says
+// otherwise.
 //
 // The figure that matters is the ratio printed last, of the medians, which a busy machine disturbs
 // less than the means; the target is 1.25 at most with the starter catalog and 1.5 with a full one
 // of 32767 types. The lines also give the moment the window was first exposed (its first frame
 // follows at once), the whole runs, closing and ending the process included, and the CPU time of
 // the children. Where a display exists the children run on it (xcb).
-#include "app/basMain.h"
-#include "controls/UiFonts.h"
-#include "shell/frmMain.h"
-
-#include <QAbstractEventDispatcher>
-#include <QApplication>
+#include <QByteArray>
 #include <QFile>
-#include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cerrno>
@@ -48,72 +40,12 @@ extern char** environ;
 
 namespace {
 
-const char* const TolvaneMode = "--child-tolvane";
-const char* const BareMode = "--child-bare";
+enum class Child { Program, Floor };
 
 std::int64_t monotonicNanoseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// The first time the event loop is about to wait with a visible, exposed window of the given kind,
-// everything the start-up queued has run: reports that moment and closes the window, which ends
-// the event loop.
-// The first expose event of any window: its first frame is painted while it is handled.
-class FirstExpose : public QObject {
-public:
-    std::int64_t at = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (at == 0 && event->type() == QEvent::Expose && qobject_cast<QWindow*>(watched))
-            at = monotonicNanoseconds();
-        return false;
-    }
-};
-
-template <typename Window> void closeWhenIdle() {
-    auto* dispatcher = QAbstractEventDispatcher::instance();
-    auto reported = std::make_shared<bool>(false);
-    auto* exposed = new FirstExpose;
-    exposed->setParent(dispatcher);
-    QCoreApplication::instance()->installEventFilter(exposed);
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [reported, exposed] {
-        if (*reported)
-            return;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* window = qobject_cast<Window*>(top);
-            if (window && window->isVisible() && window->windowHandle() &&
-                window->windowHandle()->isExposed()) {
-                *reported = true;
-                std::printf("%lld %lld\n", static_cast<long long>(monotonicNanoseconds()),
-                            static_cast<long long>(exposed->at));
-                std::fflush(stdout);
-                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
-                return;
-            }
-        }
-    });
-}
-
-int runTolvane(int argc, char** argv) {
-    QApplication application(argc, argv);
-    closeWhenIdle<frmMain>();
-    return basMain::Main(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-}
-
-int runBare(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setFont(UiFonts::proportionalGothic(9));
-    QWidget window;
-    window.setFont(UiFonts::gothic(9));
-    window.resize(575, 421);
-    auto* label = new QLabel(QStringLiteral("プロパティ名"), &window);
-    label->move(12, 12);
-    window.show();
-    closeWhenIdle<QWidget>();
-    return QApplication::exec();
 }
 
 // A catalog at its limit, as a save writes it.
@@ -157,13 +89,12 @@ struct Start {
 };
 
 // Starts a child, reads the moment it went idle, and waits for its end.
-bool spawnChild(const char* mode, Start* start, bool fullCatalog = false) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+bool spawnChild(Child kind, Start* start, bool fullCatalog = false) {
+    const std::string self = kind == Child::Program ? TOLVANE_STARTUP_PROGRAM : TOLVANE_STARTUP_FLOOR;
     const std::string program = (fullCatalog ? places->fullProgram : places->program).path().toStdString();
     const std::string runtime = places->runtime.path().toStdString();
-    std::vector<char*> arguments{const_cast<char*>(self.c_str()), const_cast<char*>(mode),
-                                 const_cast<char*>(program.c_str()), const_cast<char*>(runtime.c_str()),
-                                 nullptr};
+    std::vector<char*> arguments{const_cast<char*>(self.c_str()), const_cast<char*>(program.c_str()),
+                                 const_cast<char*>(runtime.c_str()), nullptr};
     int channel[2];
     if (pipe(channel) != 0)
         return false;
@@ -223,11 +154,11 @@ double median(const std::vector<Start>& starts, double Start::*field) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void run(benchmark::State& state, const char* mode, std::vector<Start>& starts, bool fullCatalog = false) {
+void run(benchmark::State& state, Child kind, std::vector<Start>& starts, bool fullCatalog = false) {
     starts.clear();
     for (auto _ : state) {
         Start start;
-        if (!spawnChild(mode, &start, fullCatalog)) {
+        if (!spawnChild(kind, &start, fullCatalog)) {
             state.SkipWithError("the child did not start and end cleanly");
             return;
         }
@@ -239,15 +170,15 @@ void run(benchmark::State& state, const char* mode, std::vector<Start>& starts, 
 }
 
 void BM_StartupToIdleMainWindow(benchmark::State& state) {
-    run(state, TolvaneMode, tolvaneStarts);
+    run(state, Child::Program, tolvaneStarts);
 }
 
 void BM_StartupToIdleBareWindow(benchmark::State& state) {
-    run(state, BareMode, bareStarts);
+    run(state, Child::Floor, bareStarts);
 }
 
 void BM_StartupToIdleMainWindowFullCatalog(benchmark::State& state) {
-    run(state, TolvaneMode, fullCatalogStarts, true);
+    run(state, Child::Program, fullCatalogStarts, true);
 }
 
 } // namespace
@@ -260,11 +191,6 @@ BENCHMARK(BM_StartupToIdleMainWindowFullCatalog)
     ->Iterations(40);
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], TolvaneMode) == 0)
-        return runTolvane(argc, argv);
-    if (argc == 4 && std::strcmp(argv[1], BareMode) == 0)
-        return runBare(argc, argv);
-
     setenv("QT_QPA_PLATFORM", getenv("DISPLAY") ? "xcb" : "offscreen", 0);
     Places made;
     if (!made.ready) {
@@ -275,7 +201,7 @@ int main(int argc, char** argv) {
     // Both children find the same private runtime directory.
     setenv("XDG_RUNTIME_DIR", made.runtime.path().toLocal8Bit().constData(), 1);
     // One start of each first, so that neither pays for a cold file cache alone.
-    if (!spawnChild(BareMode, nullptr) || !spawnChild(TolvaneMode, nullptr)) {
+    if (!spawnChild(Child::Floor, nullptr) || !spawnChild(Child::Program, nullptr)) {
         std::fprintf(stderr, "the child program failed\n");
         return 1;
     }

@@ -16,6 +16,8 @@
 # The "debian" component is left out of cmake --install, which keeps the catalog a file of the
 # program folder as before.
 
+include(${CMAKE_CURRENT_LIST_DIR}/DebianBuildFlags.cmake)
+
 set(TOLVANE_MAINTAINER "The Tolvane developers <dev@example.org>")
 set(TOLVANE_HOMEPAGE "https://tolvane.example.org/")
 set(TOLVANE_PACKAGE_CONFDIR "/etc/tolvane")
@@ -97,7 +99,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Japanese texts for its standard buttons and boxes, and the plugin that draws the SVG window icon.
 # The Mincho face only sets the About box's title.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n, libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-mincho")
+# The Wayland platform plugin: without it a Wayland session falls back to X (XWayland) with a
+# warning, and one with no X display cannot open the window at all.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-mincho, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

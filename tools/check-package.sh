@@ -94,13 +94,23 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in fonts-ipafont-gothic qt6-translations-l10n libqt6svg6 libqt6widgets6 libqt6core6 libc6; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" && pass "Depends: $needed" || fail "Depends lacks $needed"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$recommends" && pass "Recommends: qt6-wayland" ||
+    fail "Recommends lacks qt6-wayland: $recommends"
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)
 [ "$conffiles" = "$catalog" ] && pass "conffiles: $catalog" || fail "conffiles: $conffiles"
 
 echo "== lintian"
 if command -v lintian >/dev/null; then
     # Errors fail the check; warnings and notes are shown for the record.
-    if lintian --fail-on error --display-info "$deb"; then pass "lintian: no errors"; else fail "lintian"; fi
+    if lintian --fail-on error --display-info "$deb" | tee "$work/lintian"; then pass "lintian: no errors"; else fail "lintian"; fi
+    # Built with the flags dpkg-buildflags gives, every hardening feature included. Fortified calls
+    # appear only where the compiler cannot prove a buffer large enough; a program whose every such
+    # call is proven still gets lintian's note hardening-no-fortify-functions, so that one is shown,
+    # not failed.
+    for tag in hardening-no-bindnow hardening-no-relro; do
+        grep -q "$tag" "$work/lintian" && fail "lintian: $tag" || pass "lintian: no $tag"
+    done
 else
     echo "lintian is not installed here: skipped"
 fi
@@ -156,10 +166,52 @@ echo "== the command's options"
 [ "$(/usr/bin/tolvane --version)" = "tolvane $version" ] && pass "tolvane --version" || fail "tolvane --version"
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/tolvane --help) && grep -q 'man tolvane' <<<"$help" &&
     grep -qF "$catalog_link" <<<"$help" && pass "tolvane --help without a display" || fail "tolvane --help: $help"
+# Where the administrator edits the shared catalog, for the administrator who asks.
+grep -qF "$catalog_link is a link to $catalog" <<<"$help" && pass "tolvane --help names $catalog behind the link" ||
+    fail "tolvane --help does not name $catalog: $help"
 status=0
 said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tolvane 2>&1 >/dev/null) || status=$?
 [ "$status" -eq 1 ] && [ "$(wc -l <<<"$said")" -eq 1 ] && pass "without a display: exit 1, one line: $said" ||
     fail "without a display: exit $status: $said"
+
+echo "== a Wayland session"
+# apt-get install took the recommended qt6-wayland. No compositor runs here: WAYLAND_DISPLAY names
+# none, so beside an X display the program falls back to X, and alone it says in one line that it
+# cannot open the window (no more that the plugin is missing). Both with a runtime directory of the
+# user's, as a session gives one.
+runtime="$home/run"
+install -d -m 700 -o "$user" -g "$user" "$runtime"
+if command -v Xvfb >/dev/null; then
+    # -displayfd: the server takes a free display and writes its number once it is ready.
+    Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    display=:$(head -n 1 "$work/display")
+    as_user() { setpriv --reuid="$user" --regid="$user" --init-groups env -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
+        HOME="$home" XDG_RUNTIME_DIR="$runtime" "$@"; }
+    as_user env WAYLAND_DISPLAY=tolvane-check-none DISPLAY="$display" /usr/bin/tolvane >"$work/wl-stdout" 2>"$work/wl-stderr" &
+    wayland_pid=$!
+    sleep 4
+    if kill -0 "$wayland_pid" 2>/dev/null && ! grep -q 'Could not find the Qt platform plugin' "$work/wl-stderr"; then
+        pass "WAYLAND_DISPLAY and DISPLAY: the window opens"
+    else
+        fail "WAYLAND_DISPLAY and DISPLAY: $(cat "$work/wl-stderr")"
+    fi
+    kill "$wayland_pid" 2>/dev/null || true
+    wait "$wayland_pid" 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+else
+    echo "Xvfb is not installed here: the case with both displays skipped"
+fi
+status=0
+said=$(setpriv --reuid="$user" --regid="$user" --init-groups env -u DISPLAY -u QT_QPA_PLATFORM HOME="$home" \
+    XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=tolvane-check-none /usr/bin/tolvane 2>&1 >/dev/null) || status=$?
+if [ "$status" -eq 1 ] && [ "$(wc -l <<<"$said")" -eq 1 ] && ! grep -q 'Could not find the Qt platform plugin' <<<"$said"; then
+    pass "WAYLAND_DISPLAY alone, no compositor: exit 1, one line: $said"
+else
+    fail "WAYLAND_DISPLAY alone: exit $status: $said"
+fi
 
 echo "== the administrator's catalog survives a reinstall and a removal"
 printf '[9]\r\nType=Kept\r\n' >>"$catalog"

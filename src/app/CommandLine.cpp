@@ -22,12 +22,20 @@ QString catalogLines() {
         return QStringLiteral("Catalog of data types: datatype.dat beside the program.\n");
     }
     const QString shared = directory + QStringLiteral("datatype.dat");
+    // The package's catalog beside the program is a link to the one the administrator edits.
+    const QString target = PlatformFiles::linkTarget(shared);
+    const QString link =
+        target == shared
+            ? QString()
+            : QStringLiteral("%1 is a link to %2, the shared catalog\nthe administrator edits.\n")
+                  .arg(shared, target);
     const QString own = basMain::userCatalogDirectory(directory);
     if (own.isEmpty())
-        return QStringLiteral("Catalog of data types: %1 (beside the program).\n").arg(shared);
+        return QStringLiteral("Catalog of data types: %1 (beside the program).\n").arg(shared) + link;
     return QStringLiteral("Catalog of data types: %1/datatype.dat, your own copy;\n"
                           "until your first save makes it, the shared %2 is read.\n")
-        .arg(own, shared);
+               .arg(own, shared) +
+           link;
 }
 
 void print(const QString& text) {

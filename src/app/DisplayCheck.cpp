@@ -46,15 +46,23 @@ void DisplayCheck::capture(QtMsgType type, const QMessageLogContext& context, co
                       QByteArray(context.function), context.line, message});
         return;
     }
-    // The platform plugin's own words say what was missing ("could not connect to display :1",
-    // "Could not find the Qt platform plugin …"); the toolkit's closing text only that it gives up.
+    // The platform plugin's own words say what was missing: first what it said of the display
+    // ("could not connect to display :1", Wayland's "Failed to create wl_display …", which comes
+    // before the loader's "Could not load the Qt platform plugin … even though it was found"), else
+    // the loader's ("Could not find the Qt platform plugin …"); the toolkit's closing text says
+    // only that it gives up.
     QString reason = message.section(u'\n', 0, 0);
+    const Held* said = nullptr;
     for (const Held& earlier : std::as_const(*held)) {
-        if (earlier.category.startsWith("qt.qpa")) {
-            reason = earlier.message.section(u'\n', 0, 0);
+        if (earlier.message.contains(QStringLiteral("display"), Qt::CaseInsensitive)) {
+            said = &earlier;
             break;
         }
+        if (!said && earlier.category.startsWith("qt.qpa"))
+            said = &earlier;
     }
+    if (said)
+        reason = said->message.section(u'\n', 0, 0);
     const QByteArray line =
         "tolvane: cannot open the window, no display: " + reason.trimmed().toLocal8Bit() + '\n';
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);

@@ -1,5 +1,6 @@
 #include "basMain.h"
 
+#include "InstanceLock.h"
 #include "LaterStarts.h"
 
 #include "catalog/ProfileFile.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QLockFile>
 #include <QTranslator>
 #include <chrono>
 #include <functional>
@@ -54,20 +54,6 @@ private:
     std::optional<BusyPointer::Hook> m_busyPointer;
 };
 
-// True when this is the only running instance; the lock then stays held for the run. A lock left
-// by an instance that no longer runs is taken over.
-bool mfn_blnSingleInstance(QLockFile& lock) {
-    // By age alone a lock is never stale: the running instance may have been open for days, and a
-    // file system without native locks could not tell.
-    lock.setStaleLockTime(std::chrono::milliseconds::zero());
-    if (lock.tryLock(std::chrono::milliseconds::zero()))
-        return true;
-    if (lock.error() == QLockFile::LockFailedError)
-        return false;
-    // The lock file could not be made at all.
-    throw VbError::pathFileAccess();
-}
-
 // Qt's own texts (context menus, message box buttons, the names a screen reader hears) in Japanese,
 // like every other text of the program, from the system's translations of the toolkit. Without
 // them the toolkit stays English; nothing else depends on it.
@@ -77,21 +63,26 @@ void installToolkitTexts(QTranslator& translator) {
         QCoreApplication::installTranslator(&translator);
 }
 
-// One lock per installation: its folder holds the catalog that two instances would overwrite in
-// turn. A copy elsewhere, with a catalog of its own, may run beside it. Keyed by what the folder is,
-// not by how it was reached: a link, a bind mount or another spelling of the path is the same
-// installation.
-QString lockFileFor(const QString& lockDirectory, const QString& programFolder) {
-    const PlatformFiles::Identity folder = PlatformFiles::identityOf(programFolder);
-    if (folder.error != 0)
-        throw VbError::pathFileAccess();
-    return QDir(lockDirectory)
-        .filePath(QStringLiteral("tolvane-%1-%2.lock").arg(folder.device, 0, 16).arg(folder.inode, 0, 16));
+// The message of a folder of the user's that start-up cannot use, with what to do about it.
+VbError refusedFolder(const QString& what, const PlatformFiles::OwnDirectory& refused) {
+    QString text = VbError::pathFileAccess().description() + QStringLiteral("\r\n") +
+                   PlatformFiles::refusalText(what, refused);
+    switch (refused.refusal) {
+    case PlatformFiles::Refusal::OtherOwner:
+    case PlatformFiles::Refusal::OpenToOthers:
+    case PlatformFiles::Refusal::NotADirectory:
+        text += QStringLiteral("\r\nこのフォルダを取り除くか、自分のものにして「chmod 700」で閉じてから、"
+                               "もう一度起動してください。");
+        break;
+    default:
+        break;
+    }
+    return VbError(VbError::pathFileAccess().number(), text);
 }
 
 struct Places {
     QString programDirectory;
-    QString lockFile;
+    QString lockDirectory;
     // In a shared installation, the folder of this user's own catalog; empty beside the program.
     QString userCatalogDirectory;
 };
@@ -102,7 +93,7 @@ int run(const std::function<Places()>& findPlaces) {
     UiStyle::apply();
     QTranslator toolkitTexts;
     installToolkitTexts(toolkitTexts);
-    std::optional<QLockFile> lock;
+    std::optional<InstanceLock> lock;
     // The version probe lives until the program ends; the data root passes to the main window.
     clsVersion version;
     std::shared_ptr<clsConsoleData> data;
@@ -112,14 +103,27 @@ int run(const std::function<Places()>& findPlaces) {
 
     const bool started = guarded(QStringLiteral("Main"), false, [&] {
         const Places places = findPlaces();
-        lock.emplace(places.lockFile);
-        // Another instance runs: it is asked to bring its window to the front, and this start ends
-        // at once, nothing read or created.
-        if (!mfn_blnSingleInstance(*lock)) {
-            refused = true;
-            LaterStarts::askToShow(LaterStarts::socketFor(places.lockFile));
-            return false;
+        // The catalog this instance edits: the user's own copy in a shared installation, whose
+        // folder is made now so that the lock can be keyed to it; it is checked as a save checks it.
+        if (!places.userCatalogDirectory.isEmpty()) {
+            const PlatformFiles::OwnDirectory own = PlatformFiles::ownDirectory(
+                places.userCatalogDirectory, PlatformFiles::Openness::ReadableByOthers);
+            if (!own.taken())
+                throw refusedFolder(QStringLiteral("データファイルのフォルダ"), own);
         }
+        lock.emplace(
+            lockFilePath(places.lockDirectory, places.programDirectory, places.userCatalogDirectory));
+        // Another instance runs on this catalog: it is asked to bring its window to the front, and
+        // this start ends at once, nothing read or created. When no one answers, the holder was
+        // just ending (or just starting), and is given a moment.
+        if (!lock->take()) {
+            if (LaterStarts::askToShow(lock->socketPath()) || !lock->take(std::chrono::seconds(2))) {
+                refused = true;
+                return false;
+            }
+        }
+        // From here a later start finds this one; its requests wait until the event loop runs.
+        laterStarts = std::make_unique<LaterStarts>(lock->socketPath());
         // The program's directory, with one trailing separator.
         QString directory = places.programDirectory;
         if (!directory.endsWith(u'/'))
@@ -138,13 +142,22 @@ int run(const std::function<Places()>& findPlaces) {
         // that would have to fall back for every character. From here the window holds the only
         // reference to the data root; its close releases it.
         QApplication::setFont(UiFonts::proportionalGothic(9));
+        // The menu bar is the window's own: without this the toolkit first asks the session bus for
+        // a global menu, a round trip before the first frame, and only then hears it is not wanted.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         // The window's load fills the data type page from this load: the file is read once.
         window = std::make_unique<frmMain>(data, version, frmMain::StartupLoad{loaded});
+        // What killed instances of this user left beside their locks: cleared only by a start that
+        // holds its own catalog's lock (a start refused above changes nothing), and once the first
+        // frame is up, since each lock taken over is written to disk (hundreds pile up).
         QObject::connect(window.get(), &frmMain::firstFrameShown, window.get(),
-                         [&seams] { seams.installBusyPointer(); });
+                         [&seams, lockDirectory = places.lockDirectory, kept = lock->fileName()] {
+                             seams.installBusyPointer();
+                             InstanceLock::removeStale(lockDirectory, kept);
+                         });
         data.reset();
         window->show();
-        laterStarts = std::make_unique<LaterStarts>(LaterStarts::socketFor(places.lockFile), window.get());
+        laterStarts->setWindow(window.get());
         return true;
     });
     if (!started) {
@@ -172,8 +185,10 @@ QString programDirectory(const QByteArray& executablePath) {
     return directory;
 }
 
-QString lockFilePath(const QString& lockDirectory, const QString& programDirectory) {
-    return lockFileFor(lockDirectory, programDirectory);
+QString lockFilePath(const QString& lockDirectory, const QString& programDirectory,
+                     const QString& userCatalogDirectory) {
+    const QString folder = userCatalogDirectory.isEmpty() ? programDirectory : userCatalogDirectory;
+    return InstanceLock::lockFileFor(lockDirectory, QDir(folder).filePath(QStringLiteral("datatype.dat")));
 }
 
 QString userCatalogDirectory(const QString& programDirectory) {
@@ -186,18 +201,13 @@ int Main() {
         const QString directory = programDirectory(PlatformFiles::executablePath());
         const PlatformFiles::OwnDirectory lockDirectory = PlatformFiles::makeLockDirectory();
         if (!lockDirectory.taken())
-            throw VbError(
-                VbError::pathFileAccess().number(),
-                VbError::pathFileAccess().description() + QStringLiteral("\r\n") +
-                    PlatformFiles::refusalText(QStringLiteral("ロック用のフォルダ"), lockDirectory));
-        return Places{directory, lockFileFor(lockDirectory.path, directory), userCatalogDirectory(directory)};
+            throw refusedFolder(QStringLiteral("ロック用のフォルダ"), lockDirectory);
+        return Places{directory, lockDirectory.path, userCatalogDirectory(directory)};
     });
 }
 
 int Main(const QString& programDirectory, const QString& lockDirectory, const QString& userCatalogDirectory) {
-    return run([&] {
-        return Places{programDirectory, lockFilePath(lockDirectory, programDirectory), userCatalogDirectory};
-    });
+    return run([&] { return Places{programDirectory, lockDirectory, userCatalogDirectory}; });
 }
 
 } // namespace basMain

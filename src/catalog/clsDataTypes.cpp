@@ -337,6 +337,8 @@ void clsDataTypes::setOwnCopy(const QString& fileName) {
 }
 
 QString clsDataTypes::sourceFileName() const {
+    if (!m_sharedFileName.isEmpty())
+        PlatformFiles::checkOwnCopyFolder(m_dataFileName);
     // Not through links: a copy that is a broken link is the user's and is reported, not passed over.
     if (m_sharedFileName.isEmpty() ||
         PlatformFiles::statusOf(m_dataFileName, false).kind != PlatformFiles::Kind::Missing)

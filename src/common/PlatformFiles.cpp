@@ -1,5 +1,7 @@
 #include "PlatformFiles.h"
 
+#include "VbError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -194,8 +196,10 @@ void takeIdentity(int descriptor, const Status& original) {
     if (info.st_uid != original.owner || info.st_gid != original.group) {
         // Root gives the file back to its owner; another user may still keep the group when they
         // belong to it. What the system refuses stays as it is.
-        if (::fchown(descriptor, original.owner, original.group) != 0)
-            (void)::fchown(descriptor, static_cast<uid_t>(-1), original.group);
+        if (::fchown(descriptor, original.owner, original.group) != 0 &&
+            ::fchown(descriptor, static_cast<uid_t>(-1), original.group) != 0) {
+            // Neither was allowed: the file keeps this user as its owner.
+        }
     }
     // After fchown, which may clear set-id bits.
     (void)::fchmod(descriptor, original.mode);
@@ -330,7 +334,34 @@ OwnDirectory makeLockDirectory() {
         refused.refusal = Refusal::NoHome;
         return refused;
     }
-    return ownDirectory(lockDirectoryFor(user), Openness::Private);
+    const QString path = lockDirectoryFor(user);
+    const OwnDirectory made = ownDirectory(path, Openness::Private);
+    // A folder of the user's that others may look into but not change (made by hand, or by a tool
+    // under a umask of 022): no one else can have put anything into it, so it is closed again
+    // rather than refused. A folder others may write to stays refused: what is in it is unknown.
+    if (made.refusal != Refusal::OpenToOthers || (made.mode & 022) != 0)
+        return made;
+    const int folder = openRetrying(QFile::encodeName(path), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return made;
+    struct stat info {};
+    if (::fstat(folder, &info) == 0 && info.st_uid == user && (info.st_mode & 022) == 0)
+        (void)::fchmod(folder, info.st_mode & 07700);
+    ::close(folder);
+    return checkOwnDirectory(path, Openness::Private);
+}
+
+void checkOwnCopyFolder(const QString& fileName) {
+    // Only a copy that is there is read; without one the shared catalog is, and a save checks the
+    // folder before it writes.
+    if (statusOf(fileName, false).kind == Kind::Missing)
+        return;
+    const QString folder = QFileInfo(fileName).path();
+    const OwnDirectory checked = checkOwnDirectory(folder, Openness::ReadableByOthers);
+    if (!checked.taken())
+        throw VbError(VbError::pathFileAccess().number(),
+                      VbError::pathFileAccess().description() + QStringLiteral("\r\n") +
+                          refusalText(QStringLiteral("データファイルのフォルダ"), checked));
 }
 
 bool isSharedInstallation(const QString& programDirectory) {

@@ -112,12 +112,18 @@ bool isPrivateDirectory(const QString& path);
 // home directory in the database. To be checked with ownDirectory.
 QString lockDirectoryFor(std::uint32_t user);
 // The current user's lock directory, made and checked; refused as NoHome (path: the home, possibly
-// empty) when the password database names no home directory that exists.
+// empty) when the password database names no home directory that exists. A folder of the user's
+// that others can read but not write is closed (mode 0700) and taken.
 OwnDirectory makeLockDirectory();
 
 // True when the program folder belongs to another user than the current one: a shared installation
 // (the package, an install by the administrator), where each user keeps a catalog of their own.
 bool isSharedInstallation(const QString& programDirectory);
+// Before the user's own copy at fileName is read: when the copy is there, its folder is checked as a
+// save checks it (the user's, and no one else may put a file into it). Throws VbError (75) naming
+// the folder and why otherwise, so that a catalog planted there is never loaded.
+void checkOwnCopyFolder(const QString& fileName);
+
 // The folder of the current user's own catalog for a shared installation: "tolvane" in
 // $XDG_CONFIG_HOME when that is an absolute path, else in ~/.config of the home directory from the
 // password database. Empty when there is neither.

@@ -166,8 +166,10 @@ private slots:
     void optionsNeedNoDisplay();
     void startWithoutDisplaySaysSoInOneLine_data();
     void startWithoutDisplaySaysSoInOneLine();
+    void secondStartBringsTheRunningWindowToTheFront_data();
     void secondStartBringsTheRunningWindowToTheFront();
     void sharedInstallationKeepsACatalogForEachUser();
+    void helpNamesTheCatalogBehindTheLink();
 };
 
 void tst_desktop_start::optionsNeedNoDisplay_data() {
@@ -242,7 +244,15 @@ void tst_desktop_start::startWithoutDisplaySaysSoInOneLine() {
     QVERIFY2(said.contains(reason), qPrintable(said));
 }
 
+void tst_desktop_start::secondStartBringsTheRunningWindowToTheFront_data() {
+    QTest::addColumn<bool>("afterAKill");
+    QTest::newRow("the first start") << false;
+    // A killed instance leaves its lock and hand-off socket; the next one takes both over.
+    QTest::newRow("a start after a killed instance") << true;
+}
+
 void tst_desktop_start::secondStartBringsTheRunningWindowToTheFront() {
+    QFETCH(bool, afterAKill);
     const XServer x;
     if (!x.ready())
         QSKIP("needs Xvfb and xdotool (packages xvfb xdotool)");
@@ -251,6 +261,12 @@ void tst_desktop_start::secondStartBringsTheRunningWindowToTheFront() {
     QVERIFY(program.ready && other.ready);
     const QProcessEnvironment environment =
         program.environment({{u"DISPLAY"_s, x.display}, {u"QT_QPA_PLATFORM"_s, u"xcb"_s}});
+    if (afterAKill) {
+        const auto killed = program.start({}, environment);
+        QTRY_VERIFY_WITH_TIMEOUT(!x.windowOf(killed->processId()).isEmpty(), 20000);
+        stop(*killed);
+        QVERIFY(QFileInfo::exists(QString(program.lockPath()).replace(u".lock"_s, u".socket"_s)));
+    }
     const auto running = program.start({}, environment);
     const auto stopped = qScopeGuard([&] { stop(*running); });
     QTRY_VERIFY_WITH_TIMEOUT(!x.windowOf(running->processId()).isEmpty(), 20000);
@@ -364,12 +380,37 @@ void tst_desktop_start::sharedInstallationKeepsACatalogForEachUser() {
              "the user's second save");
     QCOMPARE(bytesOf(shared), starter);
 
-    // The administrator owns the folder and saves the shared catalog, through the link.
+    // The administrator owns the folder and saves the shared catalog, through the link. Their lock
+    // lies in the lock folder every test of this user shares, keyed to a folder this test just made:
+    // one there is left by an earlier test's killed instance in a folder of the same inode, whose
+    // process id (pid_max 32768) may by now be another running instance's, which would refuse this
+    // start. (The cause of this test's rare failures beside a parallel suite.)
+    QFile::remove(basMain::lockFilePath(PlatformFiles::lockDirectoryFor(PlatformFiles::currentUserId()),
+                                        programFolder));
     const QByteArray usersCopy = bytesOf(copy);
     QVERIFY2(session(nullptr, {u"Range/rng"_s}, shared, "Type=Range"), "the administrator's save");
     QVERIFY(QFileInfo(programFolder + u"/datatype.dat"_s).isSymLink());
     QVERIFY(!bytesOf(shared).contains("Worksheet"));
     QCOMPARE(bytesOf(copy), usersCopy);
+}
+
+// As the package installs it, the catalog beside the program is a link to the one in /etc that the
+// administrator edits: --help says so.
+void tst_desktop_start::helpNamesTheCatalogBehindTheLink() {
+    Program program;
+    QVERIFY(program.ready);
+    QTemporaryDir etc;
+    const QString shared = etc.filePath(u"datatype.dat"_s);
+    QVERIFY(QFile(shared).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(shared, program.folder.filePath(u"datatype.dat"_s)));
+
+    const auto process = program.start({u"--help"_s}, program.environment());
+    QVERIFY(process->waitForFinished(20000));
+
+    const QString printed = QString::fromUtf8(process->readAllStandardOutput());
+    QVERIFY2(printed.contains(u"%1 is a link to %2, the shared catalog\nthe administrator edits."_s.arg(
+                 program.folder.filePath(u"datatype.dat"_s), shared)),
+             qPrintable(printed));
 }
 
 QTEST_GUILESS_MAIN(tst_desktop_start)

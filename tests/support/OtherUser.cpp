@@ -58,7 +58,14 @@ QStringList OtherUser::command(const QString& program, const QStringList& argume
 }
 
 QString OtherUser::lockPath(const QString& programDirectory) const {
-    return basMain::lockFilePath(home + u"/.local/state/tolvane"_s, programDirectory);
+    // A folder of someone else's is a shared installation: the lock is then that of the user's own
+    // catalog, in ~/.config (the tests start other users without $XDG_CONFIG_HOME).
+    const bool shared = PlatformFiles::statusOf(programDirectory, true).owner != uid;
+    const QString own = home + u"/.config/tolvane"_s;
+    if (shared && !QFileInfo::exists(own))
+        return QString();
+    return basMain::lockFilePath(home + u"/.local/state/tolvane"_s, programDirectory,
+                                 shared ? own : QString());
 }
 
 qint64 OtherUser::lockHolder(const QString& programDirectory) const {
