@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "AltLetterKeys.h"
 #include "ProgramIcon.h"
 #include "TabStrip.h"
 #include "clsStatusBar.h"
@@ -59,6 +60,7 @@ frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version
     setObjectName(QStringLiteral("frmMain"));
     // Before any control exists, so that none has its accessible side made without this program's.
     AccessibleControls::install();
+    AltLetterKeys::install();
     setWindowTitle(QStringLiteral("Tolvane"));
     // The icon comes after the first frame (afterFirstFrame): drawing it loads the SVG plug-ins.
     // A fixed single border: minimize, no maximize.
