@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
@@ -179,7 +180,15 @@ void tst_status_messages::saveNoticeFitsTheBar() {
     } else {
         QCOMPARE(line, text + shown);
     }
-    QCOMPARE(bar->toolTip(), whole);
+    // The tip holds the path on a line of its own.
+    const QString tip = text.chopped(1) + u'\n' + QDir::toNativeSeparators(f.dir.filePath(path));
+    QCOMPARE(bar->toolTip(), tip);
+    // The pointer resting on the line shows it (moved there from elsewhere: the window of each
+    // row lies where the last one was).
+    QTest::mouseMove(f.window.get(), QPoint(5, 5));
+    QTest::mouseMove(bar, bar->rect().center());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tip);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
     QVERIFY(face);
     QCOMPARE(face->text(QAccessible::Description), whole);
