@@ -9,7 +9,6 @@
 #include "support/Recorders.h"
 
 #include <QAction>
-#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
@@ -83,7 +82,6 @@ private slots:
     void eachOpeningStartsAtRest();
     void readableOnADarkDesktopPalette();
     void bothWindowsCarryTheProgramIcon();
-    void scratchClose();
 
 private:
     // Opens the About box through "ヘルプ(&H)" > "バージョン情報(&V)" and runs inspect inside its
@@ -545,32 +543,5 @@ void tst_about::bothWindowsCarryTheProgramIcon() {
     QCOMPARE(m_main->window->windowHandle()->icon().pixmap(QSize(32, 32)).toImage(), expected);
 }
 
-static void readAll(QAccessibleInterface* face, int depth = 0) {
-    if (!face || depth > 20) return;
-    (void)face->text(QAccessible::Name); (void)face->text(QAccessible::Description); (void)face->text(QAccessible::Value);
-    (void)face->state(); (void)face->rect(); (void)face->role(); (void)face->relations();
-    if (auto* t = face->textInterface()) { (void)t->text(0, t->characterCount()); (void)t->cursorPosition(); int a=0,b=0; t->selection(0,&a,&b); (void)t->characterRect(0);}
-    for (int i = 0; i < face->childCount(); ++i) readAll(face->child(i), depth + 1);
-}
-void tst_about::scratchClose() {
-    QAction* item = openMenu("mnuHelp", "mnuVer");
-    auto* menu = qobject_cast<QMenu*>(item->parent());
-    bool done = false;
-    QTimer::singleShot(0, this, [&] {
-        QTRY_VERIFY(qobject_cast<frmAbout*>(QApplication::activeModalWidget()));
-        auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
-        about->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(about));
-        if (qEnvironmentVariableIsSet("READ")) readAll(QAccessible::queryAccessibleInterface(about));
-        about->windowHandle()->close();
-        QCoreApplication::processEvents();
-        qWarning() << "visible after close request" << about->isVisible();
-        if (about->isVisible()) { about->windowHandle()->close(); QCoreApplication::processEvents(); qWarning() << "second" << about->isVisible(); }
-        if (about->isVisible()) about->reject();
-        done = true;
-    });
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    QTRY_VERIFY(done);
-}
 QTEST_MAIN(tst_about)
 #include "tst_about.moc"
