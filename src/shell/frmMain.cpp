@@ -310,6 +310,14 @@ void frmMain::mnuQuit_Click() {
 }
 
 void frmMain::mnuVer_Click() {
+    // A screen reader presses the item past the open box's modality. A second box would lie exactly
+    // on the first, and the close the user gives would leave the one below standing: the open one
+    // is brought forward instead.
+    if (auto* open = findChild<frmAbout*>(); open && open->isVisible()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     frmAbout about(this);
     about.exec();
 }
