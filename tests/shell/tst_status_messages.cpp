@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolTip>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,7 @@ private slots:
     void messageBoxShowsTheDetailWhole();
 
 private:
-    QByteArray m_home;
+    std::optional<QByteArray> m_home;
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
 };
@@ -113,13 +114,16 @@ struct Fixture : MainWindowFixture {
 } // namespace
 
 void tst_status_messages::init() {
-    m_home = qgetenv("HOME");
+    m_home = qEnvironmentVariableIsSet("HOME") ? std::optional<QByteArray>(qgetenv("HOME")) : std::nullopt;
     m_errors = std::make_unique<ErrorRecorder>();
     m_boxes = std::make_unique<MessageBoxRecorder>();
 }
 
 void tst_status_messages::cleanup() {
-    qputenv("HOME", m_home);
+    if (m_home)
+        qputenv("HOME", *m_home);
+    else
+        qunsetenv("HOME");
     m_boxes.reset();
     m_errors.reset();
 }
