@@ -91,7 +91,15 @@ bool clsStatusBar::ShowMessage(const QString& text, const QString& detail) {
             return false;
         const auto [line, cut] = static_cast<SunkenPartStatusBar*>(m_window.data())->fitted(text, detail);
         const QString whole = cut ? text + detail : QString();
-        m_window->setToolTip(whole);
+        // The tip puts a path on a line of its own, so that it stays as narrow as it can.
+        QString tip = whole;
+        if (cut && !detail.isEmpty()) {
+            tip = text;
+            while (tip.endsWith(u' '))
+                tip.chop(1);
+            tip += u'\n' + detail;
+        }
+        m_window->setToolTip(tip);
         m_window->setAccessibleDescription(whole);
         m_window->showMessage(line);
         // Qt gives a screen reader the message as the bar's name but tells it of no change: tell it

@@ -1,5 +1,6 @@
 #include "frmMain.h"
 
+#include "AltLetterKeys.h"
 #include "ProgramIcon.h"
 #include "TabStrip.h"
 #include "clsStatusBar.h"
@@ -59,6 +60,7 @@ frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version
     setObjectName(QStringLiteral("frmMain"));
     // Before any control exists, so that none has its accessible side made without this program's.
     AccessibleControls::install();
+    AltLetterKeys::install();
     setWindowTitle(QStringLiteral("Tolvane"));
     // The icon comes after the first frame (afterFirstFrame): drawing it loads the SVG plug-ins.
     // A fixed single border: minimize, no maximize.
@@ -308,6 +310,14 @@ void frmMain::mnuQuit_Click() {
 }
 
 void frmMain::mnuVer_Click() {
+    // A screen reader presses the item past the open box's modality. A second box would lie exactly
+    // on the first, and the close the user gives would leave the one below standing: the open one
+    // is brought forward instead.
+    if (auto* open = findChild<frmAbout*>(); open && open->isVisible()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     frmAbout about(this);
     about.exec();
 }

@@ -8,6 +8,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/Recorders.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -80,6 +81,7 @@ private slots:
     void failedOpeningIsReported_data();
     void failedOpeningIsReported();
     void eachOpeningStartsAtRest();
+    void readersPressOfTheMenuItemOpensNoSecondBox();
     void readableOnADarkDesktopPalette();
     void bothWindowsCarryTheProgramIcon();
 
@@ -461,6 +463,42 @@ void tst_about::failedOpeningIsReported() {
         QCOMPARE(QApplication::focusWidget(), about.pctAbout);
         QCOMPARE(QApplication::activeModalWidget(), &about);
     });
+}
+
+// A screen reader's press of "バージョン情報(&V)" reaches the item past the box's modality (a reader
+// that gets no answer while the box is open presses again). A second box stacked exactly on the
+// first would leave it standing after the close the user gives, and Qt ignores a close sent to the
+// box below as blocked.
+void tst_about::readersPressOfTheMenuItemOpensNoSecondBox() {
+    auto* help = m_main->window->findChild<QMenu*>(QStringLiteral("mnuHelp"));
+    QVERIFY(help);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(help);
+    QVERIFY(menu);
+    QAccessibleInterface* item = nullptr;
+    for (int index = 0; index < menu->childCount(); ++index) {
+        if (menu->child(index)->text(QAccessible::Name) == QStringLiteral("バージョン情報(V)"))
+            item = menu->child(index);
+    }
+    QVERIFY(item && item->actionInterface());
+
+    withAboutBox([&](frmAbout& about) {
+        // Counted inside whatever modal loop the press runs; a second box is closed there again.
+        int boxes = 0;
+        QTimer::singleShot(0, this, [&] {
+            boxes = static_cast<int>(m_main->window->findChildren<frmAbout*>().size());
+            if (auto* top = qobject_cast<frmAbout*>(QApplication::activeModalWidget()); top && top != &about)
+                top->reject();
+        });
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(boxes > 0);
+        QCOMPARE(boxes, 1);
+        QCOMPARE(QApplication::activeModalWidget(), &about);
+
+        // The window system's close request closes it.
+        about.windowHandle()->close();
+        QTRY_VERIFY(!about.isVisible());
+    });
+    QVERIFY(m_main->window->findChildren<frmAbout*>().isEmpty());
 }
 
 void tst_about::eachOpeningStartsAtRest() {

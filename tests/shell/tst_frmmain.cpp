@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -105,6 +106,8 @@ private slots:
     void pageKeyRunsTheLeftFieldsValidateStep();
     void replayedAltKeyLeavesTheKeyboardInTheField_data();
     void replayedAltKeyLeavesTheKeyboardInTheField();
+    void altWithAFreeLetterTypesNothing_data();
+    void altWithAFreeLetterTypesNothing();
     void enterPressesTheFocusedCommandButton_data();
     void enterPressesTheFocusedCommandButton();
     void enterInAnEntryControlPressesNothing_data();
@@ -648,6 +651,57 @@ void tst_frmmain::replayedAltKeyLeavesTheKeyboardInTheField() {
     QCOMPARE(window.menuBar()->activeAction(), window.mnuFile->menuAction());
 }
 
+void tst_frmmain::altWithAFreeLetterTypesNothing_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QList<int>>("keys");
+    // The property page's copy keys and 全消去 are on the hidden page: free on the data type page.
+    QTest::newRow("data type name: Alt+V, Alt+P, Alt+X")
+        << 1 << u"txtDataTypeName"_s << QList<int>{Qt::Key_V, Qt::Key_P, Qt::Key_X};
+    QTest::newRow("prefix: Alt+Q, Alt+1") << 1 << u"txtPrefix"_s << QList<int>{Qt::Key_Q, Qt::Key_1};
+    QTest::newRow("parameter: Alt+Z") << 1 << u"txtParameter"_s << QList<int>{Qt::Key_Z};
+    QTest::newRow("property name: Alt+Q, Alt+S, Alt+U")
+        << 0 << u"txtPropertyName"_s << QList<int>{Qt::Key_Q, Qt::Key_S, Qt::Key_U};
+    QTest::newRow("type combo: Alt+Z") << 0 << u"cmbDataType"_s << QList<int>{Qt::Key_Z};
+    QTest::newRow("member name: Alt+Shift+Q") << 0 << u"txtMemberName"_s << QList<int>{-Qt::Key_Q};
+}
+
+// As on the original platform, Alt with a key that no access key, menu or shortcut takes types
+// nothing into the field; the same keys without Alt still type, and the field keeps the focus.
+void tst_frmmain::altWithAFreeLetterTypesNothing() {
+    QFETCH(int, page);
+    QFETCH(QString, field);
+    QFETCH(QList<int>, keys);
+    Window w;
+    QVERIFY(w.show());
+    if (page == 1)
+        w.clickTab(1);
+    auto* target = w.window->findChild<QWidget*>(field);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QWidget* typed = QApplication::focusWidget();
+    const auto text = [&] {
+        if (auto* combo = qobject_cast<QComboBox*>(target))
+            return combo->currentText();
+        return qobject_cast<QLineEdit*>(target)->text();
+    };
+    MainWindowFixture::typeText(target, u"ab"_s);
+
+    for (const int key : keys) {
+        const Qt::KeyboardModifiers modifiers =
+            key < 0 ? Qt::AltModifier | Qt::ShiftModifier : Qt::AltModifier;
+        QTest::keyClick(typed, static_cast<Qt::Key>(std::abs(key)), modifiers);
+    }
+
+    QCOMPARE(text(), u"ab"_s);
+    QCOMPARE(QApplication::focusWidget(), typed);
+    QCOMPARE(w.window->menuBar()->activeAction(), nullptr);
+    QTest::keyClick(typed, Qt::Key_C);
+    QCOMPARE(text(), u"abc"_s);
+    QVERIFY(m_errors->errors.isEmpty());
+}
+
 void tst_frmmain::enterPressesTheFocusedCommandButton_data() {
     QTest::addColumn<int>("page");
     for (const char* name : {"cmdEntryProperty", "cmdClearProperty", "cmdClearAll", "cmdCopy_0", "cmdCopy_1",
@@ -790,6 +844,7 @@ void tst_frmmain::closingReleasesTheDataRoot_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("close box") << u"close box"_s;
     QTest::newRow("終了(&X) by its access keys") << u"menu"_s;
+    QTest::newRow("終了(&X) with Alt still held") << u"menu, Alt held"_s;
     QTest::newRow("system menu: the window system asks it to close") << u"window system"_s;
 }
 
@@ -802,10 +857,16 @@ void tst_frmmain::closingReleasesTheDataRoot() {
 
     if (how == u"close box") {
         window.close();
-    } else if (how == u"menu") {
+    } else if (how.startsWith(u"menu")) {
         QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(window.mnuFile->isVisible());
-        QTest::keyClick(window.mnuFile, Qt::Key_X);
+        if (how == u"menu"_s) {
+            QTest::keyClick(window.mnuFile, Qt::Key_X);
+        } else {
+            // A key click with Alt would press Alt first, which closes the menu: the letter alone.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier, u"x"_s);
+            QApplication::sendEvent(window.mnuFile, &press);
+        }
     } else {
         window.windowHandle()->close();
     }

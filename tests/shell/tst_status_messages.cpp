@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +34,7 @@ private slots:
     void messageBoxShowsTheDetailWhole();
 
 private:
-    QByteArray m_home;
+    std::optional<QByteArray> m_home;
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<MessageBoxRecorder> m_boxes;
 };
@@ -112,13 +114,16 @@ struct Fixture : MainWindowFixture {
 } // namespace
 
 void tst_status_messages::init() {
-    m_home = qgetenv("HOME");
+    m_home = qEnvironmentVariableIsSet("HOME") ? std::optional<QByteArray>(qgetenv("HOME")) : std::nullopt;
     m_errors = std::make_unique<ErrorRecorder>();
     m_boxes = std::make_unique<MessageBoxRecorder>();
 }
 
 void tst_status_messages::cleanup() {
-    qputenv("HOME", m_home);
+    if (m_home)
+        qputenv("HOME", *m_home);
+    else
+        qunsetenv("HOME");
     m_boxes.reset();
     m_errors.reset();
 }
@@ -179,7 +184,15 @@ void tst_status_messages::saveNoticeFitsTheBar() {
     } else {
         QCOMPARE(line, text + shown);
     }
-    QCOMPARE(bar->toolTip(), whole);
+    // The tip holds the path on a line of its own.
+    const QString tip = text.chopped(1) + u'\n' + QDir::toNativeSeparators(f.dir.filePath(path));
+    QCOMPARE(bar->toolTip(), tip);
+    // The pointer resting on the line shows it (moved there from elsewhere: the window of each
+    // row lies where the last one was).
+    QTest::mouseMove(f.window.get(), QPoint(5, 5));
+    QTest::mouseMove(bar, bar->rect().center());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tip);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
     QVERIFY(face);
     QCOMPARE(face->text(QAccessible::Description), whole);

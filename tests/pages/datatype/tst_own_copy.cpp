@@ -108,8 +108,9 @@ void TestOwnCopy::firstSaveMakesTheCopyAndSaysWhere() {
 
     f.addAndSave(u"Worksheet"_s, u"wks"_s);
 
-    // The line may cut the path; its tool tip then holds the whole message.
-    const QString line = f.statusBar()->toolTip().isEmpty() ? f.status() : f.statusBar()->toolTip();
+    // The line may cut the path; its accessible description then holds the whole message.
+    const QString description = f.statusBar()->accessibleDescription();
+    const QString line = description.isEmpty() ? f.status() : description;
     QCOMPARE(line, Saved + u"この利用者用に作りました: "_s + f.copy());
     QCOMPARE(f.fileBytes(), PageFixture::twoTypes());
     QCOMPARE(modeOf(f.folder()), 0700u);

@@ -12,6 +12,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -355,10 +356,16 @@ def main():
         heard = log.settled()
         check(said(heard, "URL") or said(heard, "MailTo"), f"a link is spoken with its caption: {heard}")
     finally:
+        # Killed before the test's own end: an Orca started elsewhere with --replace (outside this
+        # test's namespace it sees every Orca of the user) ended it, and what follows was never
+        # heard. A crash of Orca's own ends it by another signal.
+        replaced = orca is not None and orca.poll() == -signal.SIGKILL
         for child in (process, orca):
             if child is not None:
                 child.kill()
                 child.wait()
+        if replaced:
+            print("SKIP: the test's Orca was killed from outside (another Orca of this user started with --replace)")
         if failures:
             print("Orca's utterances:")
             for line in log.utterances():
@@ -368,6 +375,8 @@ def main():
             shutil.copy(log.path, os.environ["TOLVANE_ORCA_LOG"])
         shutil.rmtree(folder, ignore_errors=True)
         shutil.rmtree(runtime, ignore_errors=True)
+    if replaced:
+        return SKIP
     return 1 if failures else 0
 
 
