@@ -1,6 +1,6 @@
 #include "DeclarationReader.h"
 
-#include "DeclarationText.h"
+#include "DeclarationGrammar.h"
 
 #include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
@@ -11,86 +11,17 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <array>
-#include <optional>
 
 namespace {
 
-using namespace DeclarationText;
 using Row = ImportPlan::Row;
+using Declarator = DeclarationGrammar::Declarator;
+using Statement = DeclarationGrammar::Statement;
 
 const QString Unreadable = QStringLiteral("宣言として読めません。");
 
-// --- types ---
-
-// The language's own types, in their own spelling.
-std::optional<QString> builtInType(const QString& name) {
-    static const QHash<QString, QString> types = [] {
-        QHash<QString, QString> all;
-        for (const char* type : {"String", "Long", "Integer", "Boolean", "Byte", "Single", "Double",
-                                 "Currency", "Date", "Variant", "Object", "LongLong", "LongPtr", "Decimal"})
-            all.insert(QString::fromLatin1(type).toUpper(), QString::fromLatin1(type));
-        return all;
-    }();
-    const auto found = types.constFind(name.toUpper());
-    if (found == types.constEnd())
-        return std::nullopt;
-    return found.value();
-}
-
-QString typeOfCharacter(QChar c) {
-    switch (c.unicode()) {
-    case u'%':
-        return QStringLiteral("Integer");
-    case u'&':
-        return QStringLiteral("Long");
-    case u'!':
-        return QStringLiteral("Single");
-    case u'#':
-        return QStringLiteral("Double");
-    case u'@':
-        return QStringLiteral("Currency");
-    case u'$':
-        return QStringLiteral("String");
-    default:
-        return QStringLiteral("LongLong");
-    }
-}
-
-std::optional<QString> typeOfDefStatement(const QString& keyword) {
-    static const QHash<QString, QString> statements{{QStringLiteral("DEFBOOL"), QStringLiteral("Boolean")},
-                                                    {QStringLiteral("DEFBYTE"), QStringLiteral("Byte")},
-                                                    {QStringLiteral("DEFINT"), QStringLiteral("Integer")},
-                                                    {QStringLiteral("DEFLNG"), QStringLiteral("Long")},
-                                                    {QStringLiteral("DEFLNGLNG"), QStringLiteral("LongLong")},
-                                                    {QStringLiteral("DEFLNGPTR"), QStringLiteral("LongPtr")},
-                                                    {QStringLiteral("DEFCUR"), QStringLiteral("Currency")},
-                                                    {QStringLiteral("DEFSNG"), QStringLiteral("Single")},
-                                                    {QStringLiteral("DEFDBL"), QStringLiteral("Double")},
-                                                    {QStringLiteral("DEFDEC"), QStringLiteral("Decimal")},
-                                                    {QStringLiteral("DEFDATE"), QStringLiteral("Date")},
-                                                    {QStringLiteral("DEFSTR"), QStringLiteral("String")},
-                                                    {QStringLiteral("DEFOBJ"), QStringLiteral("Object")},
-                                                    {QStringLiteral("DEFVAR"), QStringLiteral("Variant")}};
-    const auto found = statements.constFind(keyword.toUpper());
-    if (found == statements.constEnd())
-        return std::nullopt;
-    return found.value();
-}
-
-// --- the reader ---
-
-struct Declarator {
-    bool withEvents = false;
-    Token name;
-    bool array = false;
-    bool hasAs = false;
-    bool isNew = false;
-    QString typeName;
-    QString fixedLength;
-    bool initialiser = false;
-    bool malformed = false;
-};
-
+// The module's statements made rows: each variable typed against the catalog and named as a
+// property.
 class Reader {
 public:
     Reader(ImportPlan& plan, const clsDataTypes& catalog) : m_plan(plan), m_catalog(catalog) {
@@ -104,315 +35,55 @@ public:
     }
 
     void read(const QString& text) {
-        for (const LogicalLine& line : logicalLines(text)) {
-            m_first = line.first;
-            m_last = line.last;
-            if (line.tooLong) {
-                refuse(QStringLiteral("行継続は %1 個までです。").arg(MaxContinuations));
-                continue;
+        m_module = DeclarationGrammar::read(text);
+        m_rows.reserve(m_module.statements.size());
+        for (const Statement& statement : m_module.statements) {
+            Row r;
+            r.firstLine = statement.firstLine;
+            r.lastLine = statement.lastLine;
+            switch (statement.kind) {
+            case Statement::Kind::Ignored:
+                r.ignoredReason = statement.reason;
+                m_rows.push_back(std::move(r));
+                break;
+            case Statement::Kind::Refused:
+                r.refusal = statement.reason;
+                m_rows.push_back(std::move(r));
+                break;
+            case Statement::Kind::Variable:
+                readVariable(statement, std::move(r));
+                break;
             }
-            bool comment = false;
-            const std::vector<QString> statements = statementsOf(line.text, comment);
-            for (const QString& statement : statements)
-                readStatement(statement);
-            if (statements.empty() && comment)
-                ignore(m_block == Block::None ? QStringLiteral("コメント") : blockReason());
         }
         finish();
     }
 
 private:
-    enum class Block { None, Header, Procedure, Type, Enum };
-
-    Row row() const {
-        Row r;
-        r.firstLine = m_first;
-        r.lastLine = m_last;
-        return r;
-    }
-    void ignore(const QString& reason) {
-        Row r = row();
-        r.ignoredReason = reason;
-        m_rows.push_back(std::move(r));
-    }
-    void refuse(const QString& reason) {
-        Row r = row();
-        r.refusal = reason;
-        m_rows.push_back(std::move(r));
-    }
-
-    QString blockReason() const {
-        switch (m_block) {
-        case Block::Header:
-            return QStringLiteral("モジュールのヘッダー");
-        case Block::Procedure:
-            return QStringLiteral("プロシージャ");
-        case Block::Type:
-            return QStringLiteral("ユーザー定義型");
-        case Block::Enum:
-            return QStringLiteral("列挙型");
-        case Block::None:
-            break;
-        }
-        return {};
-    }
-
-    void readStatement(const QString& statement) {
-        if (statement.startsWith(u'#'))
-            return ignore(m_block == Block::None ? QStringLiteral("条件付きコンパイル") : blockReason());
-        const std::vector<Token> t = tokensOf(statement);
-        if (t.empty())
-            return;
-        if (m_block != Block::None)
-            return readInBlock(t);
-
-        if (isWord(t, 0, u"VERSION") || (isWord(t, 0, u"Object") && isSymbol(t, 1, u'=')))
-            return ignore(QStringLiteral("モジュールのヘッダー"));
-        if (isWord(t, 0, u"BEGIN")) {
-            m_block = Block::Header;
-            m_depth = 1;
-            return ignore(blockReason());
-        }
-        for (const char16_t* word : {u"Option", u"Attribute", u"Implements"}) {
-            if (isWord(t, 0, word))
-                return ignore(QString::fromUtf16(word) + QStringLiteral(" ステートメント"));
-        }
-        if (t[0].kind == Token::Word && t[0].typeChar.isNull()) {
-            if (const auto type = typeOfDefStatement(t[0].text))
-                return readDefType(t, *type);
-        }
-        if (isWord(t, 0, u"ReDim"))
-            return refuse(QStringLiteral("ReDim は取り込めません。"));
-
-        std::size_t at = 0;
-        QString scope;
-        for (const char16_t* word : {u"Private", u"Public", u"Dim", u"Global", u"Friend", u"Static"}) {
-            if (isWord(t, 0, word)) {
-                scope = QString::fromUtf16(word);
-                at = 1;
-                break;
-            }
-        }
-        if (startsBlockOrOther(t, at, scope))
-            return;
-        if (scope == u"Friend" || scope == u"Static")
-            return refuse(scope + QStringLiteral(" の変数は取り込めません。"));
-        if (scope.isEmpty()) {
-            // A bare "name As Type" (or name with a type character) reads as Private.
-            const bool bare =
-                t[0].kind == Token::Word &&
-                (isWord(t, 1, u"As") || (!t[0].typeChar.isNull() && t.size() == 1) || isSymbol(t, 1, u','));
-            if (!bare)
-                return refuse(Unreadable);
-        }
-        readDeclarators(t, at, scope.isEmpty());
-    }
-
-    // Statements after an optional scope word that declare no variable: constants, external
-    // procedures, events, and the starts of procedures, types and enumerations.
-    bool startsBlockOrOther(const std::vector<Token>& t, std::size_t at, const QString& scope) {
-        if (isWord(t, at, u"Const")) {
-            ignore(QStringLiteral("定数"));
-            return true;
-        }
-        if (isWord(t, at, u"Declare")) {
-            ignore(QStringLiteral("外部プロシージャの宣言"));
-            return true;
-        }
-        if (isWord(t, at, u"Event")) {
-            ignore(QStringLiteral("イベントの宣言"));
-            return true;
-        }
-        if (isWord(t, at, u"Sub") || isWord(t, at, u"Function") || isWord(t, at, u"Property")) {
-            if (isWord(t, at, u"Property") && at + 2 < t.size() && t[at + 2].kind == Token::Word)
-                m_propertyNames.insert(t[at + 2].text.toUpper());
-            m_block = Block::Procedure;
-            ignore(blockReason());
-            return true;
-        }
-        if (isWord(t, at, u"Type") || isWord(t, at, u"Enum")) {
-            const bool isEnum = isWord(t, at, u"Enum");
-            if (at + 1 < t.size() && t[at + 1].kind == Token::Word) {
-                const QString name = t[at + 1].text.toUpper();
-                if (isEnum)
-                    m_enums.insert(name, scope == u"Private");
-                else
-                    m_types.insert(name);
-            }
-            m_block = isEnum ? Block::Enum : Block::Type;
-            ignore(blockReason());
-            return true;
-        }
-        return false;
-    }
-
-    void readInBlock(const std::vector<Token>& t) {
-        const QString reason = blockReason();
-        if (m_block == Block::Header) {
-            if (isWord(t, 0, u"Begin"))
-                ++m_depth;
-            else if (isWord(t, 0, u"End") && t.size() == 1 && --m_depth == 0)
-                m_block = Block::None;
-            return ignore(reason);
-        }
-        if (isWord(t, 0, u"End")) {
-            const bool closes =
-                (m_block == Block::Procedure &&
-                 (isWord(t, 1, u"Sub") || isWord(t, 1, u"Function") || isWord(t, 1, u"Property"))) ||
-                (m_block == Block::Type && isWord(t, 1, u"Type")) ||
-                (m_block == Block::Enum && isWord(t, 1, u"Enum"));
-            if (closes)
-                m_block = Block::None;
-        }
-        ignore(reason);
-    }
-
-    void readDefType(const std::vector<Token>& t, const QString& type) {
-        // DefInt A-C, X: letters or ranges of letters, separated by commas.
-        std::vector<std::pair<QChar, QChar>> ranges;
-        std::size_t at = 1;
-        const auto letter = [&](std::size_t i) -> std::optional<QChar> {
-            if (i < t.size() && t[i].kind == Token::Word && t[i].typeChar.isNull() && t[i].text.size() == 1 &&
-                t[i].text[0].unicode() < 0x80)
-                return t[i].text[0].toUpper();
-            return std::nullopt;
-        };
-        while (true) {
-            const auto from = letter(at);
-            if (!from)
-                return refuse(Unreadable);
-            QChar to = *from;
-            ++at;
-            if (isSymbol(t, at, u'-')) {
-                const auto end = letter(at + 1);
-                if (!end)
-                    return refuse(Unreadable);
-                to = *end;
-                at += 2;
-            }
-            ranges.emplace_back(*from, to);
-            if (at >= t.size())
-                break;
-            if (!isSymbol(t, at, u','))
-                return refuse(Unreadable);
-            ++at;
-        }
-        for (const auto& [from, to] : ranges) {
-            for (char16_t c = std::min(from, to).unicode(); c <= std::max(from, to).unicode(); ++c)
-                m_defTypes[static_cast<std::size_t>(c - u'A')] = type;
-        }
-        ignore(QStringLiteral("既定のデータ型の指定"));
-    }
-
-    static Declarator declaratorOf(const std::vector<Token>& t, std::size_t from, std::size_t to) {
-        Declarator d;
-        std::size_t i = from;
-        if (isWord(t, i, u"WithEvents")) {
-            d.withEvents = true;
-            ++i;
-        }
-        if (i >= to || t[i].kind != Token::Word) {
-            d.malformed = true;
-            return d;
-        }
-        d.name = t[i++];
-        if (i < to && isSymbol(t, i, u'(')) {
-            d.array = true;
-            int depth = 0;
-            for (; i < to; ++i) {
-                if (isSymbol(t, i, u'('))
-                    ++depth;
-                else if (isSymbol(t, i, u')') && --depth == 0)
-                    break;
-            }
-            ++i;
-        }
-        if (i < to && isWord(t, i, u"As")) {
-            d.hasAs = true;
-            ++i;
-            if (i < to && isWord(t, i, u"New")) {
-                d.isNew = true;
-                ++i;
-            }
-            if (i >= to || t[i].kind != Token::Word || !t[i].typeChar.isNull()) {
-                d.malformed = true;
-                return d;
-            }
-            d.typeName = t[i++].text;
-            while (i + 1 < to && isSymbol(t, i, u'.') && t[i + 1].kind == Token::Word) {
-                d.typeName += u'.' + t[i + 1].text;
-                i += 2;
-            }
-            if (i < to && isSymbol(t, i, u'*')) {
-                if (i + 1 >= to) {
-                    d.malformed = true;
-                    return d;
-                }
-                d.fixedLength = t[i + 1].text;
-                i += 2;
-            }
-        }
-        if (i < to && isSymbol(t, i, u'=')) {
-            d.initialiser = true;
-            return d;
-        }
-        d.malformed = i != to;
-        return d;
-    }
-
-    void readDeclarators(const std::vector<Token>& t, std::size_t at, bool bare) {
-        if (at >= t.size())
-            return refuse(Unreadable);
-        std::size_t from = at;
-        int depth = 0;
-        for (std::size_t i = at; i <= t.size(); ++i) {
-            if (i < t.size()) {
-                if (isSymbol(t, i, u'('))
-                    ++depth;
-                else if (isSymbol(t, i, u')'))
-                    --depth;
-                if (!(depth == 0 && isSymbol(t, i, u',')))
-                    continue;
-            }
-            readDeclarator(declaratorOf(t, from, i), bare);
-            from = i + 1;
-        }
-    }
-
-    void readDeclarator(const Declarator& d, bool bare) {
-        Row r = row();
+    void readVariable(const Statement& s, Row r) {
+        const Declarator& d = s.declarator;
         r.declaration = true;
-        r.declaredName = d.name.text;
-        r.memberName = d.name.text;
+        r.declaredName = d.name;
+        r.memberName = d.name;
         if (d.malformed) {
             r.refusal = Unreadable;
             return m_rows.push_back(std::move(r));
         }
-        if (bare)
+        if (s.scope.isEmpty())
             r.notes << QStringLiteral("宣言のキーワードがないため Private として読みました。");
 
-        QString written;
         if (d.array)
             r.refusal = QStringLiteral("配列は取り込めません。");
         else if (d.withEvents && d.isNew)
             r.refusal = QStringLiteral("WithEvents と New は一緒に使えません。");
-        else if (!d.name.typeChar.isNull() && d.hasAs)
+        else if (!d.typeChar.isNull() && d.hasAs)
             r.refusal = QStringLiteral("型宣言文字と As は一緒に使えません。");
         else if (d.initialiser)
             r.refusal = QStringLiteral("初期値は指定できません。");
 
-        if (d.hasAs) {
-            written = d.typeName;
-        } else if (!d.name.typeChar.isNull()) {
-            written = typeOfCharacter(d.name.typeChar);
-        } else {
-            const QChar first = d.name.text[0].toUpper();
-            if (first >= u'A' && first <= u'Z')
-                written = m_defTypes[static_cast<std::size_t>(first.unicode() - u'A')];
-            if (written.isEmpty()) {
-                written = QStringLiteral("Variant");
-                r.notes << QStringLiteral("型の指定がないため Variant としました。");
-            }
+        QString written = s.writtenType;
+        if (written.isEmpty()) {
+            written = QStringLiteral("Variant");
+            r.notes << QStringLiteral("型の指定がないため Variant としました。");
         }
 
         QString prefix;
@@ -424,9 +95,9 @@ private:
             // The editor settles the boxes by the catalog alone.
             r.letEnabled = record->IsObject() != 1;
             r.setEnabled = record->IsObject() == 1;
-        } else if (const auto builtIn = builtInType(written)) {
-            r.dataType = *builtIn;
-            r.isObject = *builtIn == u"Object" ? 1 : 0;
+        } else if (const QString builtIn = DeclarationGrammar::builtInType(written); !builtIn.isEmpty()) {
+            r.dataType = builtIn;
+            r.isObject = builtIn == u"Object" ? 1 : 0;
         } else {
             r.dataType = written;
             known = false;
@@ -442,7 +113,7 @@ private:
             r.notes << QStringLiteral("固定長 (* %1) は宣言行に含まれません。").arg(d.fixedLength);
 
         QString otherPrefix;
-        r.propertyName = propertyNameOf(d.name.text, prefix, otherPrefix);
+        r.propertyName = propertyNameOf(d.name, prefix, otherPrefix);
         if (!otherPrefix.isEmpty())
             r.notes << QStringLiteral("接頭語 %1 はデータ型 %2 のものではありません。")
                            .arg(otherPrefix, r.dataType);
@@ -512,15 +183,15 @@ private:
         for (const std::size_t index : m_unknownTypes) {
             Row& r = m_rows[index];
             const QString upper = r.dataType.toUpper();
-            if (const auto found = m_enums.constFind(upper); found != m_enums.constEnd()) {
+            if (const auto found = m_module.enums.constFind(upper); found != m_module.enums.constEnd()) {
                 if (found.value() && r.refusal.isEmpty())
                     r.refusal = QStringLiteral("Private の列挙型はプロパティの型にできません。");
-            } else if (!m_types.contains(upper)) {
+            } else if (!m_module.types.contains(upper)) {
                 r.notes << QStringLiteral("データ型 %1 はデータ型一覧にありません。").arg(r.dataType);
             }
         }
         for (Row& r : m_rows) {
-            if (!r.declaration || !m_propertyNames.contains(r.propertyName.toUpper()))
+            if (!r.declaration || !m_module.properties.contains(r.propertyName.toUpper()))
                 continue;
             r.notes << QStringLiteral("同じ名前の Property プロシージャがあります。");
             r.ticked = false;
@@ -534,14 +205,7 @@ private:
     const clsDataTypes& m_catalog;
     QSet<QString> m_prefixes;
     qsizetype m_longestPrefix = 0;
-    int m_first = 0;
-    int m_last = 0;
-    Block m_block = Block::None;
-    int m_depth = 0;
-    std::array<QString, 26> m_defTypes;
-    QSet<QString> m_types;
-    QHash<QString, bool> m_enums; // upper-case name → private
-    QSet<QString> m_propertyNames;
+    DeclarationGrammar::Module m_module;
     std::vector<std::size_t> m_unknownTypes;
     std::vector<Row> m_rows;
 };

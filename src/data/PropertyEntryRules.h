@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/MessageTails.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -22,10 +24,10 @@ inline constexpr QStringView MemberNameCaption = u"メンバ変数名";
 inline constexpr QStringView ProcedureCaption = u"プロシージャ";
 
 // The fixed tails after the caption.
-inline constexpr QStringView NotEnteredTail = u"が入力されていません。";
-inline constexpr QStringView NotValidTail = u"を正しく入力してください。";
-inline constexpr QStringView DuplicatedTail = u"が重複しています。";
-inline constexpr QStringView NotSelectedTail = u"が選択されていません。";
+inline constexpr QStringView NotEnteredTail = MessageTails::NotEntered;
+inline constexpr QStringView NotValidTail = MessageTails::NotValid;
+inline constexpr QStringView DuplicatedTail = MessageTails::Duplicated;
+inline constexpr QStringView NotSelectedTail = MessageTails::NotSelected;
 
 // In the order the check reaches them.
 enum class Field { PropertyName, DataType, MemberName, Procedure };

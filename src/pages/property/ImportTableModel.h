@@ -30,7 +30,6 @@ public:
     // The plan shown; null shows nothing. The model does not own it.
     void setPlan(ImportPlan* plan);
     void setShowIgnored(bool show);
-    bool showIgnored() const { return m_showIgnored; }
 
     // The plan's row behind a line of the table.
     int planRow(int line) const { return m_shown.at(static_cast<std::size_t>(line)); }
