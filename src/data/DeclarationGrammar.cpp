@@ -2,6 +2,7 @@
 
 #include "DeclarationText.h"
 
+#include <QSet>
 #include <array>
 #include <optional>
 
@@ -116,12 +117,26 @@ private:
         if (m_block != Block::None)
             return readInBlock(t);
 
-        if (isWord(t, 0, u"VERSION") || (isWord(t, 0, u"Object") && isSymbol(t, 1, u'=')))
+        if (isWord(t, 0, u"VERSION") || (isWord(t, 0, u"Object") && isSymbol(t, 1, u'='))) {
+            if (isWord(t, 0, u"VERSION") && isWord(t, t.size() - 1, u"CLASS"))
+                m_module.classLike = true;
             return ignore(QStringLiteral("モジュールのヘッダー"));
+        }
         if (isWord(t, 0, u"BEGIN")) {
+            // A named block is a form's or a control's; a class's header block has no name.
+            if (t.size() > 1)
+                m_module.classLike = true;
             m_block = Block::Header;
             m_depth = 1;
             return ignore(blockReason());
+        }
+        // Only a class, a form or a control carries these attributes; a standard module its name alone.
+        if (isWord(t, 0, u"Attribute") && t.size() > 1 && t[1].kind == Token::Word) {
+            for (const char16_t* attribute :
+                 {u"VB_Exposed", u"VB_Creatable", u"VB_PredeclaredId", u"VB_GlobalNameSpace"}) {
+                if (isWord(t, 1, attribute))
+                    m_module.classLike = true;
+            }
         }
         for (const char16_t* word : {u"Option", u"Attribute", u"Implements"}) {
             if (isWord(t, 0, word))
@@ -376,4 +391,35 @@ QString DeclarationGrammar::builtInType(const QString& name) {
         return all;
     }();
     return types.value(name.toUpper());
+}
+
+bool DeclarationGrammar::isReservedWord(const QString& name) {
+    static const QSet<QString> words = [] {
+        QSet<QString> all;
+        for (const char* word :
+             {// statement keywords
+              "Call", "Case", "Close", "Const", "Declare", "DefBool", "DefByte", "DefCur", "DefDate",
+              "DefDbl", "DefDec", "DefInt", "DefLng", "DefLngLng", "DefLngPtr", "DefObj", "DefSng", "DefStr",
+              "DefVar", "Dim", "Do", "Else", "ElseIf", "End", "EndIf", "Enum", "Erase", "Event", "Exit",
+              "For", "Friend", "Function", "Get", "Global", "GoSub", "GoTo", "If", "Implements", "Input",
+              "Let", "Lock", "Loop", "LSet", "Next", "On", "Open", "Option", "Print", "Private", "Public",
+              "Put", "RaiseEvent", "ReDim", "Rem", "Resume", "Return", "RSet", "Seek", "Select", "Set",
+              "Static", "Stop", "Sub", "Type", "Unlock", "Wend", "While", "With", "Write",
+              // marker keywords
+              "Any", "As", "ByRef", "ByVal", "Each", "In", "New", "Optional", "ParamArray", "Preserve",
+              "Shared", "Spc", "Step", "Tab", "Then", "To", "Until", "WithEvents",
+              // operators
+              "AddressOf", "And", "Eqv", "Imp", "Is", "Like", "Mod", "Not", "Or", "TypeOf", "Xor",
+              // special forms and reserved names
+              "Abs", "Array", "CBool", "CByte", "CCur", "CDate", "CDbl", "CDec", "CInt", "Circle", "CLng",
+              "CLngLng", "CLngPtr", "CSng", "CStr", "CVar", "CVErr", "Debug", "DoEvents", "Fix", "InputB",
+              "Int", "LBound", "Len", "LenB", "Me", "PSet", "Scale", "Sgn", "UBound",
+              // reserved types and literals
+              "Boolean", "Byte", "Currency", "Date", "Decimal", "Double", "Integer", "Long", "LongLong",
+              "LongPtr", "Object", "Single", "String", "Variant", "Empty", "False", "Nothing", "Null",
+              "True"})
+            all.insert(QString::fromLatin1(word).toUpper());
+        return all;
+    }();
+    return words.contains(name.toUpper());
 }

@@ -51,10 +51,17 @@ public:
         QHash<QString, bool> enums;
         // Upper-case property name → the ProcedureKind bits of its Property procedures.
         QHash<QString, int> properties;
+        // Its header or attributes say it is a class, a form or a control, not a standard module.
+        bool classLike = false;
     };
 
     static Module read(const QString& text);
 
     // The language's own types, in their own spelling; empty when the name is none.
     static QString builtInType(const QString& name);
+
+    // The names the language reserves (statement and marker keywords, operators, special forms,
+    // reserved types, literals and function names), letter case ignored: no property, and no type
+    // but the language's own, may be named so.
+    static bool isReservedWord(const QString& name);
 };

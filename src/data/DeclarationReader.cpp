@@ -1,6 +1,7 @@
 #include "DeclarationReader.h"
 
 #include "DeclarationGrammar.h"
+#include "PropertyNaming.h"
 
 #include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
@@ -8,9 +9,7 @@
 #include "common/VbError.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringDecoder>
-#include <array>
 
 namespace {
 
@@ -24,15 +23,8 @@ const QString Unreadable = QStringLiteral("宣言として読めません。");
 // property.
 class Reader {
 public:
-    Reader(ImportPlan& plan, const clsDataTypes& catalog) : m_plan(plan), m_catalog(catalog) {
-        for (std::int16_t position = 0; position < catalog.DataTypeCount(); ++position) {
-            const auto record = catalog.DataType(position);
-            if (!record || record->DeleteFlg() == -1 || record->Prefix().isEmpty())
-                continue;
-            m_prefixes.insert(record->Prefix());
-            m_longestPrefix = std::max(m_longestPrefix, record->Prefix().size());
-        }
-    }
+    Reader(ImportPlan& plan, const clsDataTypes& catalog)
+        : m_plan(plan), m_catalog(catalog), m_naming(catalog) {}
 
     void read(const QString& text) {
         m_module = DeclarationGrammar::read(text);
@@ -68,17 +60,33 @@ private:
             r.refusal = Unreadable;
             return m_rows.push_back(std::move(r));
         }
+        // The same variable to the language, whatever the letter case: the module would not compile.
+        const QString upper = d.name.toUpper();
+        if (const auto earlier = m_declared.constFind(upper); earlier != m_declared.constEnd()) {
+            r.refusal =
+                QStringLiteral("変数 %1 は %2 行目で宣言されています。").arg(d.name).arg(earlier.value());
+        } else {
+            m_declared.insert(upper, s.firstLine);
+        }
         if (s.scope.isEmpty())
             r.notes << QStringLiteral("宣言のキーワードがないため Private として読みました。");
+        if (s.scope == u"Global" && m_module.classLike && r.refusal.isEmpty())
+            r.refusal = QStringLiteral("Global は標準モジュールでしか使えません。");
+        if (s.scope == u"Public" || s.scope == u"Global")
+            r.notes << QStringLiteral("%1 の変数を Private として宣言行に書きます "
+                                      "(ほかのモジュールから使われていないか確かめてください)。")
+                           .arg(s.scope);
 
-        if (d.array)
+        if (!r.refusal.isEmpty()) {
+        } else if (d.array) {
             r.refusal = QStringLiteral("配列は取り込めません。");
-        else if (d.withEvents && d.isNew)
+        } else if (d.withEvents && d.isNew) {
             r.refusal = QStringLiteral("WithEvents と New は一緒に使えません。");
-        else if (!d.typeChar.isNull() && d.hasAs)
+        } else if (!d.typeChar.isNull() && d.hasAs) {
             r.refusal = QStringLiteral("型宣言文字と As は一緒に使えません。");
-        else if (d.initialiser)
+        } else if (d.initialiser) {
             r.refusal = QStringLiteral("初期値は指定できません。");
+        }
 
         QString written = s.writtenType;
         if (written.isEmpty()) {
@@ -101,6 +109,9 @@ private:
         } else {
             r.dataType = written;
             known = false;
+            // A keyword in the place of a type (As WithEvents, As Len) is no type at all.
+            if (r.refusal.isEmpty() && DeclarationGrammar::isReservedWord(written))
+                r.refusal = QStringLiteral("データ型に予約語は使えません。");
         }
         if (r.refusal.isEmpty() && r.dataType == u"Decimal")
             r.refusal = QStringLiteral("Decimal 型の変数は宣言できません。");
@@ -112,70 +123,24 @@ private:
         if (!d.fixedLength.isEmpty())
             r.notes << QStringLiteral("固定長 (* %1) は宣言行に含まれません。").arg(d.fixedLength);
 
-        QString otherPrefix;
-        r.propertyName = propertyNameOf(d.name, prefix, otherPrefix);
-        if (!otherPrefix.isEmpty())
+        const PropertyNaming::Name name = m_naming.nameOf(d.name, prefix);
+        r.propertyName = name.propertyName;
+        if (!name.otherPrefix.isEmpty())
             r.notes << QStringLiteral("接頭語 %1 はデータ型 %2 のものではありません。")
-                           .arg(otherPrefix, r.dataType);
-        if (!r.propertyName.isEmpty() && r.propertyName.compare(r.memberName, Qt::CaseInsensitive) == 0) {
-            r.memberName = (prefix.isEmpty() ? QStringLiteral("m") : prefix) + r.propertyName;
-            r.notes << QStringLiteral("メンバ変数名をプロパティ名と分けて %1 としました。").arg(r.memberName);
-        }
+                           .arg(name.otherPrefix, r.dataType);
+        if (!name.strippedWord.isEmpty())
+            r.notes << QStringLiteral("%1 を型の接頭語と見て除きました。").arg(name.strippedWord);
 
         // An object type takes Set and Get, any other Let and Get.
         r.let = r.isObject == 1 ? 0 : 1;
         r.set = r.isObject == 1 ? 1 : 0;
         r.get = 1;
-        r.ticked = true;
+        // The member keeps its name; with no property name that differs from it, the user gives one.
+        r.nameWanted = r.propertyName.isEmpty();
+        r.ticked = !r.nameWanted;
         if (!known)
             m_unknownTypes.push_back(m_rows.size());
         m_rows.push_back(std::move(r));
-    }
-
-    // The member name without the longest prefix of a scope part and a type prefix, where what is
-    // left starts a word: after a letter an upper-case letter must follow.
-    QString propertyNameOf(const QString& member, const QString& typePrefix, QString& otherPrefix) const {
-        static const std::array<QString, 7> scopes{
-            QString(),           QStringLiteral("m_"), QStringLiteral("g_"), QStringLiteral("m"),
-            QStringLiteral("g"), QStringLiteral("p_"), QStringLiteral("s_")};
-        const auto fits = [&](qsizetype length) {
-            if (length <= 0 || length >= member.size())
-                return false;
-            return !member[length - 1].isLetter() || member[length].isUpper();
-        };
-        qsizetype strip = 0;
-        for (const QString& scope : scopes) {
-            if (!typePrefix.isEmpty() && member.startsWith(scope + typePrefix) &&
-                fits(scope.size() + typePrefix.size()))
-                strip = std::max(strip, scope.size() + typePrefix.size());
-        }
-        if (strip == 0) {
-            // Any prefix of the catalog, when the type's own is not there.
-            for (const QString& scope : scopes) {
-                if (!member.startsWith(scope))
-                    continue;
-                for (qsizetype length = 1; length <= m_longestPrefix; ++length) {
-                    const QString candidate = member.mid(scope.size(), length);
-                    if (candidate.size() < length)
-                        break;
-                    if (m_prefixes.contains(candidate) && fits(scope.size() + length) &&
-                        scope.size() + length > strip) {
-                        strip = scope.size() + length;
-                        otherPrefix = candidate;
-                    }
-                }
-            }
-        }
-        if (strip == 0) {
-            for (const QString& scope : scopes) {
-                if (member.startsWith(scope) && fits(scope.size()))
-                    strip = std::max(strip, scope.size());
-            }
-        }
-        QString name = member.mid(strip);
-        if (!name.isEmpty() && name[0] >= u'a' && name[0] <= u'z')
-            name[0] = name[0].toUpper();
-        return name;
     }
 
     // What the whole paste tells about the rows: its types and enumerations, its properties.
@@ -183,29 +148,58 @@ private:
         for (const std::size_t index : m_unknownTypes) {
             Row& r = m_rows[index];
             const QString upper = r.dataType.toUpper();
-            if (const auto found = m_module.enums.constFind(upper); found != m_module.enums.constEnd()) {
-                if (found.value() && r.refusal.isEmpty())
+            const auto isEnum = m_module.enums.constFind(upper);
+            const auto isType = m_module.types.constFind(upper);
+            // A public property of a private type does not compile.
+            if (isEnum != m_module.enums.constEnd()) {
+                if (isEnum.value() && r.refusal.isEmpty())
                     r.refusal = QStringLiteral("Private の列挙型はプロパティの型にできません。");
-            } else if (!m_module.types.contains(upper)) {
+            } else if (isType != m_module.types.constEnd()) {
+                if (isType.value() && r.refusal.isEmpty())
+                    r.refusal = QStringLiteral("Private のユーザー定義型はプロパティの型にできません。");
+            } else {
                 r.notes << QStringLiteral("データ型 %1 はデータ型一覧にありません。").arg(r.dataType);
             }
         }
         for (Row& r : m_rows) {
-            if (!r.declaration || !m_module.properties.contains(r.propertyName.toUpper()))
-                continue;
-            r.notes << QStringLiteral("同じ名前の Property プロシージャがあります。");
-            r.ticked = false;
+            if (r.declaration && !r.propertyName.isEmpty())
+                offerWhatIsMissing(r, m_module.properties.value(r.propertyName.toUpper(), 0));
         }
         for (Row& r : m_rows)
             m_plan.appendRow(std::move(r));
         m_plan.recheck();
     }
 
+    // The module has some of the property's procedures already: only the others are offered. With
+    // none missing the row stays as it is, unticked.
+    static void offerWhatIsMissing(Row& r, int existing) {
+        if (existing == 0)
+            return;
+        const bool let = r.let && !(existing & DeclarationGrammar::PropertyLet);
+        const bool set = r.set && !(existing & DeclarationGrammar::PropertySet);
+        const bool get = r.get && !(existing & DeclarationGrammar::PropertyGet);
+        if (!let && !set && !get) {
+            r.notes << QStringLiteral("同じ名前の Property プロシージャがあります。");
+            r.ticked = false;
+            return;
+        }
+        const auto drop = [&](std::int16_t& box, bool missing, const char16_t* word) {
+            if (box && !missing) {
+                box = 0;
+                r.notes << QString::fromUtf16(word) + QStringLiteral(" は既にあります。");
+            }
+        };
+        drop(r.let, let, u"Let");
+        drop(r.set, set, u"Set");
+        drop(r.get, get, u"Get");
+    }
+
     ImportPlan& m_plan;
     const clsDataTypes& m_catalog;
-    QSet<QString> m_prefixes;
-    qsizetype m_longestPrefix = 0;
+    const PropertyNaming m_naming;
     DeclarationGrammar::Module m_module;
+    // Upper-case variable names → the line each was first declared on.
+    QHash<QString, int> m_declared;
     std::vector<std::size_t> m_unknownTypes;
     std::vector<Row> m_rows;
 };

@@ -49,7 +49,8 @@ struct Result {
     // The entry trimmed as far as the check got, its type in the catalog's spelling and its boxes
     // settled by the type once the check reached them.
     Entry entry;
-    // The object flag the settled type gives: 1 for an object type of the catalog, else 0.
+    // The object flag the settled type gives: 1 for an object type of the catalog, or for a type
+    // outside it with Set ticked and Let not; else 0.
     std::int16_t isObject = 0;
 
     bool passed() const { return fault == Fault::None; }
@@ -67,7 +68,8 @@ Result check(const Entry& entry, const clsDataTypes& catalog, const MemberTaken&
              const NamingRule* rule);
 
 // The catalog settles the boxes: an object type takes Set and never Let, any other type of the
-// catalog Let and never Set; a type outside the catalog leaves both as they are and is no object.
+// catalog Let and never Set; a type outside the catalog leaves both as they are and is an object
+// exactly when Set is ticked and Let not.
 void settle(Entry& entry, std::int16_t& isObject, const clsDataTypes& catalog);
 
 QStringView captionOf(Field field);
