@@ -2,6 +2,8 @@
 
 #include "DeclarationText.h"
 
+#include "model/clsProperties.h"
+
 #include <QSet>
 #include <array>
 #include <optional>
@@ -13,6 +15,19 @@ using Declarator = DeclarationGrammar::Declarator;
 using Statement = DeclarationGrammar::Statement;
 
 const QString Unreadable = QStringLiteral("宣言として読めません。");
+
+// No list holds more properties.
+constexpr int MaxVariables = clsProperties::MaxCount;
+
+// Lines end at CR LF, LF or CR.
+int lineCount(const QString& text) {
+    int lines = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    }
+    return lines;
+}
 
 QString typeOfCharacter(QChar c) {
     switch (c.unicode()) {
@@ -57,25 +72,50 @@ std::optional<QString> typeOfDefStatement(const QString& keyword) {
 class Grammar {
 public:
     DeclarationGrammar::Module read(const QString& text) {
-        for (const LogicalLine& line : logicalLines(text)) {
+        forEachLogicalLine(text, [this](const LogicalLine& line) {
             m_first = line.first;
             m_last = line.last;
+            // What the editor of the language cannot hold; the rest of a paste that makes more
+            // variables than a list can hold is one statement, so that no paste costs more than
+            // that.
+            if (line.last > MaxLines) {
+                cut(QStringLiteral("モジュールは %1 行までです。ここから先は読みません。").arg(MaxLines));
+                return false;
+            }
+            if (line.lineTooLong) {
+                refuse(QStringLiteral("1 行は %1 文字までです。").arg(MaxLineLength));
+                return true;
+            }
             if (line.tooLong) {
                 refuse(QStringLiteral("行継続は %1 個までです。").arg(MaxContinuations));
-                continue;
+                return true;
             }
             bool comment = false;
             const std::vector<QString> statements = statementsOf(line.text, comment);
-            for (const QString& statement : statements)
+            for (const QString& statement : statements) {
                 readStatement(statement);
+                if (m_cut)
+                    return false;
+            }
             if (statements.empty() && comment)
                 ignore(m_block == Block::None ? QStringLiteral("コメント") : blockReason());
+            return true;
+        });
+        if (m_cut) {
+            // The cut statement covers every line to the end.
+            m_module.statements.back().lastLine = lineCount(text);
         }
         return std::move(m_module);
     }
 
 private:
     enum class Block { None, Header, Procedure, Type, Enum };
+
+    // Nothing more is read from here on.
+    void cut(const QString& reason) {
+        refuse(reason);
+        m_cut = true;
+    }
 
     Statement statement(Statement::Kind kind, const QString& reason) const {
         Statement s;
@@ -345,11 +385,15 @@ private:
                 if (!(depth == 0 && isSymbol(t, i, u',')))
                     continue;
             }
+            if (m_variables >= MaxVariables)
+                return cut(
+                    QStringLiteral("変数が %1 個を超えます。ここから先は読みません。").arg(MaxVariables));
             Statement s = statement(Statement::Kind::Variable, {});
             s.declarator = declaratorOf(t, from, i);
             s.scope = scope;
             s.writtenType = writtenType(s.declarator);
             m_module.statements.push_back(std::move(s));
+            ++m_variables;
             from = i + 1;
         }
     }
@@ -369,6 +413,8 @@ private:
     }
 
     DeclarationGrammar::Module m_module;
+    int m_variables = 0;
+    bool m_cut = false;
     int m_first = 0;
     int m_last = 0;
     Block m_block = Block::None;

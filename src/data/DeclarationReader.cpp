@@ -3,13 +3,16 @@
 #include "DeclarationGrammar.h"
 #include "PropertyNaming.h"
 
-#include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
 #include "common/CodePage.h"
+#include "common/PlatformFiles.h"
 #include "common/VbError.h"
 
+#include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QStringDecoder>
+#include <cerrno>
 
 namespace {
 
@@ -214,6 +217,18 @@ ImportPlan DeclarationReader::read(const QString& text, const clsDataTypes& cata
 }
 
 QString DeclarationReader::textOfModule(const QByteArray& bytes) {
+    // A byte order mark of UTF-16 says how the rest is written; read as code page 932 its zero bytes
+    // would stand between every letter.
+    for (const auto& [mark, encoding] : {std::pair{QByteArrayView("\xff\xfe"), QStringDecoder::Utf16LE},
+                                         std::pair{QByteArrayView("\xfe\xff"), QStringDecoder::Utf16BE}}) {
+        if (!bytes.startsWith(mark))
+            continue;
+        QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
+        QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
+        if (utf16.hasError() || !text.isValidUtf16())
+            throw VbError(13, QStringLiteral("UTF-16 として読めない文字があります。"));
+        return text;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {
@@ -224,13 +239,40 @@ QString DeclarationReader::textOfModule(const QByteArray& bytes) {
     return CodePage::decode(bytes);
 }
 
-QString DeclarationReader::readModuleFile(const QString& fileName) {
-    // The catalog's read: regular files only, never blocking, bounded before a byte is read.
-    const std::optional<QByteArray> bytes = ProfileFile::readBytes(fileName);
-    if (!bytes)
+QByteArray DeclarationReader::readModuleBytes(const QString& fileName) {
+    // Regular files only, never blocking, and the import's own limit applied before a byte is read.
+    PlatformFiles::OpenedFile opened = PlatformFiles::openForReading(fileName);
+    const auto closed = qScopeGuard([&] { PlatformFiles::closeDescriptor(opened.descriptor); });
+    if (opened.status.kind == PlatformFiles::Kind::Missing &&
+        (opened.error == ENOENT || opened.error == ENOTDIR))
         throw VbError::fileNotFound();
-    // A module is far smaller than a catalog may be.
-    if (bytes->size() > MaxFileSize)
+    if (opened.descriptor < 0)
+        throw VbError::pathFileAccess();
+    if (opened.status.size > MaxFileSize)
         throw VbError::outOfMemory();
-    return textOfModule(*bytes);
+    QFile file;
+    if (!file.open(opened.descriptor, QIODevice::ReadOnly))
+        throw VbError::pathFileAccess();
+    // One byte beyond the limit tells a file that grew since it was opened.
+    QByteArray bytes(static_cast<qsizetype>(opened.status.size) + 1, Qt::Uninitialized);
+    qsizetype total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > MaxFileSize)
+                throw VbError::outOfMemory();
+            bytes.resize(std::min<qsizetype>(total + (qsizetype(64) << 10), MaxFileSize + 1));
+        }
+        const qint64 got = file.read(bytes.data() + total, bytes.size() - total);
+        if (got < 0)
+            throw VbError::pathFileAccess();
+        if (got == 0)
+            break;
+        total += got;
+    }
+    bytes.truncate(total);
+    return bytes;
+}
+
+QString DeclarationReader::readModuleFile(const QString& fileName) {
+    return textOfModule(readModuleBytes(fileName));
 }

@@ -29,8 +29,7 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
-std::vector<LogicalLine> logicalLines(const QString& text) {
-    std::vector<LogicalLine> lines;
+void forEachLogicalLine(const QString& text, const std::function<bool(const LogicalLine&)>& visit) {
     LogicalLine current;
     bool open = false;
     int continuations = 0;
@@ -48,26 +47,33 @@ std::vector<LogicalLine> logicalLines(const QString& text) {
         const QStringView line = QStringView(text).mid(start, end - start);
         ++number;
         if (!open) {
-            current = LogicalLine{number, number, {}, false};
+            current = LogicalLine{number, number, {}, false, false};
             continuations = 0;
             open = true;
         }
         current.last = number;
+        // Nothing of an overlong line is kept: a line of megabytes costs no more than a short one.
+        if (line.size() > MaxLineLength) {
+            current.lineTooLong = true;
+            current.text.clear();
+        }
         const bool continues = line.size() >= 2 && line.back() == u'_' && isBlank(line[line.size() - 2]);
         if (continues && !lastLine && continuations < MaxContinuations) {
-            current.text += line.chopped(1);
+            if (!current.lineTooLong)
+                current.text += line.chopped(1);
             ++continuations;
         } else {
             current.tooLong = continues && continuations >= MaxContinuations;
-            current.text += line;
-            lines.push_back(std::move(current));
+            if (!current.lineTooLong)
+                current.text += line;
             open = false;
+            if (!visit(current))
+                return;
         }
         if (lastLine)
             break;
         start = next;
     }
-    return lines;
 }
 
 std::vector<QString> statementsOf(const QString& line, bool& comment) {

@@ -42,6 +42,8 @@ private slots:
     void statements_data();
     void statements();
     void moduleFacts();
+    void limitsOfTheLanguage_data();
+    void limitsOfTheLanguage();
 };
 
 void TestDeclarationGrammar::statements_data() {
@@ -95,6 +97,45 @@ void TestDeclarationGrammar::moduleFacts() {
     QCOMPARE(module.properties.value(u"NAME"_s),
              int(DeclarationGrammar::PropertyGet | DeclarationGrammar::PropertyLet));
     QCOMPARE(module.properties.value(u"OWNER"_s), int(DeclarationGrammar::PropertySet));
+}
+
+// What the editor of the language cannot hold is refused, and a paste far beyond what a list can
+// take costs no more than the list's worth of statements.
+void TestDeclarationGrammar::limitsOfTheLanguage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("last");
+    const QString declaration = u"Private mstrA As String '"_s;
+    QTest::newRow("line of 1023 characters")
+        << declaration.leftJustified(1023, u'x') << 1 << u"variable 1 Private mstrA String"_s;
+    QTest::newRow("line of 1024 characters")
+        << declaration.leftJustified(1024, u'x') << 1 << u"refused 1 1 行は 1023 文字までです。"_s;
+    QString names = u"Private "_s;
+    for (int i = 0; i < 100000; ++i)
+        names += u"n%1, "_s.arg(i);
+    QTest::newRow("100,000 names on one line") << names << 1 << u"refused 1 1 行は 1023 文字までです。"_s;
+    QString variables;
+    for (int i = 0; i < 32767; ++i)
+        variables += u"Private n%1\r\n"_s.arg(i);
+    QTest::newRow("as many variables as a list holds")
+        << variables << 32767 << u"variable 32767 Private n32766 ?"_s;
+    variables.clear();
+    for (int i = 0; i < 32770; ++i)
+        variables += u"Private n%1\r\n"_s.arg(i);
+    QTest::newRow("more variables than a list holds")
+        << variables << 32768 << u"refused 32768-32771 変数が 32767 個を超えます。ここから先は読みません。"_s;
+    QTest::newRow("more lines than a module holds")
+        << QString(u"'\n"_s).repeated(65535) << 65535
+        << u"refused 65535-65536 モジュールは 65534 行までです。ここから先は読みません。"_s;
+}
+
+void TestDeclarationGrammar::limitsOfTheLanguage() {
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(QString, last);
+    const DeclarationGrammar::Module module = DeclarationGrammar::read(text);
+    QCOMPARE(int(module.statements.size()), count);
+    QCOMPARE(describe(module.statements.back()), last);
 }
 
 QTEST_GUILESS_MAIN(TestDeclarationGrammar)

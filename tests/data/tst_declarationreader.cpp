@@ -734,6 +734,10 @@ void TestDeclarationReader::moduleFile_data() {
     QTest::newRow("UTF-8") << QByteArray("' \xe5\x90\x8d\xe5\x89\x8d\r\n") << u"' 名前\r\n"_s;
     QTest::newRow("UTF-8 with byte order mark") << QByteArray("\xef\xbb\xbf' x") << u"' x"_s;
     QTest::newRow("ASCII") << QByteArray("Dim mlngA&") << u"Dim mlngA&"_s;
+    // As Notepad and some editors save: a byte order mark, then two bytes a character.
+    QTest::newRow("UTF-16 little-endian")
+        << QByteArray("\xff\xfe'\0 \0\x0d\x54\x4d\x52\r\0\n\0D\0i\0m\0", 20) << u"' 名前\r\nDim"_s;
+    QTest::newRow("UTF-16 big-endian") << QByteArray("\xfe\xff\0'\0 \x54\x0d", 8) << u"' 名"_s;
 }
 
 void TestDeclarationReader::moduleFile() {
@@ -763,6 +767,14 @@ void TestDeclarationReader::moduleFileFaults() {
     const QString fifo = dir.filePath(u"fifo.cls"_s);
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     QCOMPARE(errorOf(fifo), 75);
+    // A lone half of a surrogate pair is no UTF-16 text.
+    const QString broken = dir.filePath(u"broken.cls"_s);
+    TestFiles::writeAll(broken, QByteArray("\xff\xfe\x00\xd8\x41\x00", 6));
+    QCOMPARE(errorOf(broken), 13);
+    // At the limit the file is read.
+    const QString limit = dir.filePath(u"limit.cls"_s);
+    TestFiles::writeAll(limit, QByteArray(DeclarationReader::MaxFileSize, ' '));
+    QCOMPARE(errorOf(limit), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDeclarationReader)
