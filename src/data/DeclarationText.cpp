@@ -76,6 +76,46 @@ void forEachLogicalLine(const QString& text, const std::function<bool(const Logi
     }
 }
 
+QString boundedText(const QString& text) {
+    // The physical lines as [start, end of text, start of the next line).
+    const qsizetype size = text.size();
+    const auto forEachLine = [&](const auto& visit) {
+        qsizetype start = 0;
+        for (int number = 1; start < size; ++number) {
+            qsizetype end = start;
+            while (end < size && text[end] != u'\r' && text[end] != u'\n')
+                ++end;
+            qsizetype next = end;
+            if (next < size)
+                next += text[next] == u'\r' && next + 1 < size && text[next + 1] == u'\n' ? 2 : 1;
+            if (!visit(number, start, end, next))
+                return;
+            start = next;
+        }
+    };
+    bool fits = true;
+    forEachLine([&](int number, qsizetype start, qsizetype end, qsizetype) {
+        fits = number <= MaxLines + 1 && end - start <= MaxLineLength;
+        return fits;
+    });
+    if (fits)
+        return text;
+    QString bounded;
+    forEachLine([&](int number, qsizetype start, qsizetype end, qsizetype next) {
+        if (number > MaxLines + 1)
+            return false;
+        if (end - start > MaxLineLength) {
+            bounded += QStringView(text).mid(start, MaxLineLength);
+            bounded += QChar(0x2026);
+            bounded += QStringView(text).mid(end, next - end);
+        } else {
+            bounded += QStringView(text).mid(start, next - start);
+        }
+        return true;
+    });
+    return bounded;
+}
+
 std::vector<QString> statementsOf(const QString& line, bool& comment) {
     std::vector<QString> statements;
     comment = false;

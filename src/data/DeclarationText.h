@@ -31,6 +31,11 @@ struct LogicalLine {
 // logical line is handed to visit in turn, until it returns false.
 void forEachLogicalLine(const QString& text, const std::function<bool(const LogicalLine&)>& visit);
 
+// The text as a box can show it at once: each physical line longer than MaxLineLength cut to one
+// "…" beyond it (so that it is still read as too long, and refused), and nothing after the first
+// line beyond MaxLines.
+QString boundedText(const QString& text);
+
 // The statements of a logical line: ":" separates them outside strings and comments; "'" outside a
 // string, and "Rem" as a statement, start a comment that runs to the end of the line (comment is
 // then set).

@@ -8,6 +8,7 @@
 #include "controls/DesktopHooks.h"
 #include "controls/UiFonts.h"
 #include "data/DeclarationReader.h"
+#include "data/DeclarationText.h"
 #include "data/clsConsoleData.h"
 
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -36,6 +39,9 @@ frmImport::frmImport(PropertyPage& page, const clsConsoleData& data, const clsVe
     m_readTimer->setSingleShot(true);
     m_readTimer->setInterval(ReadDelayMs);
     connect(m_readTimer, &QTimer::timeout, this, [this] { readDeclarations(); });
+    connect(txtDeclarations->document(), &QTextDocument::contentsChange, this, [this](int, int, int added) {
+        m_boundPending = m_boundPending || added > DeclarationText::MaxLineLength;
+    });
     connect(txtDeclarations, &QPlainTextEdit::textChanged, this, [this] { txtDeclarations_Change(); });
     connect(cmdOpenFile, &QPushButton::clicked, this, [this] { cmdOpenFile_Click(); });
     connect(chkShowIgnored, &QCheckBox::toggled, this, [this](bool show) { m_model->setShowIgnored(show); });
@@ -143,7 +149,24 @@ void frmImport::showSummary() {
     cmdAdd->setEnabled(!m_readTimer->isActive() && m_plan->addedCount() > 0);
 }
 
+void frmImport::boundDeclarations() {
+    const QString text = txtDeclarations->toPlainText();
+    const QString bounded = DeclarationText::boundedText(text);
+    if (bounded.isSharedWith(text))
+        return;
+    // One edit the user can undo, before the box is painted with the whole line.
+    m_bounding = true;
+    QTextCursor cursor(txtDeclarations->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(bounded);
+    m_bounding = false;
+}
+
 void frmImport::txtDeclarations_Change() {
+    if (m_boundPending && !m_bounding) {
+        m_boundPending = false;
+        boundDeclarations();
+    }
     m_readTimer->start();
     cmdAdd->setEnabled(false);
 }
@@ -182,7 +205,7 @@ void frmImport::cmdOpenFile_Click() {
         // Another module: the edits made to the last one's rows do not carry over.
         m_model->setPlan(nullptr);
         m_plan.reset();
-        txtDeclarations->setPlainText(text);
+        txtDeclarations->setPlainText(DeclarationText::boundedText(text));
         readDeclarations();
     });
 }

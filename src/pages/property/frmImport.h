@@ -46,6 +46,10 @@ private:
     void readDeclarations();
     void showSummary();
 
+    // Cuts what the box cannot show at once (a line of megabytes reshaped at every repaint) to what
+    // the reading refuses anyway.
+    void boundDeclarations();
+
     void txtDeclarations_Change();
     void cmdOpenFile_Click();
     void cmdAdd_Click();
@@ -56,4 +60,7 @@ private:
     std::unique_ptr<ImportPlan> m_plan;
     ImportTableModel* m_model = nullptr;
     QTimer* m_readTimer = nullptr;
+    // A change large enough to hold an overlong line came in; the box is being cut.
+    bool m_boundPending = false;
+    bool m_bounding = false;
 };

@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
 
 // The import of declarations, driven through the real dialog over the real main window: the menu
 // key, pasting, the preview, cell edits, unticking, adding, opening a module file.
@@ -26,6 +28,8 @@ private slots:
     void batchIsUndoneAndRedoneAsOneStep();
     void rowsBeyondTheLimitAreRefused();
     void opensAModuleFile();
+    void overlongLineIsShownCut_data();
+    void overlongLineIsShownCut();
     void fileThatCannotBeReadIsAClearError_data();
     void fileThatCannotBeReadIsAClearError();
 
@@ -381,6 +385,42 @@ void TestImport::opensAModuleFile() {
     chooser.answer.clear();
     MainWindowFixture::click(dialog->cmdOpenFile);
     QVERIFY(dialog->txtDeclarations->toPlainText().contains(u"mstrName"_qs));
+}
+
+// A module of one 8 MB line (under the import's limit), opened or pasted: the box shows it cut to what
+// the reading refuses anyway, so it is never laid out whole, and the table says why.
+void TestImport::overlongLineIsShownCut_data() {
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("opened") << true;
+    QTest::newRow("pasted") << false;
+}
+
+void TestImport::overlongLineIsShownCut() {
+    QFETCH(bool, fromFile);
+    PropertyFixture f;
+    QVERIFY(f.open());
+    QString line = u"Private "_qs;
+    line.reserve(8'000'020);
+    for (int i = 0; line.size() < 8'000'000; ++i)
+        line += u"n%1, "_qs.arg(i);
+    const QString text = line + u"\r\nPrivate mstrName As String"_qs;
+    frmImport* dialog = openImport(f);
+    QVERIFY(dialog);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(u"basHuge.bas"_qs);
+    TestFiles::writeAll(name, text.toLatin1());
+    OpenFileRecorder chooser(name);
+    if (fromFile)
+        MainWindowFixture::click(dialog->cmdOpenFile);
+    else
+        paste(dialog, text);
+    QTRY_VERIFY(dialog->cmdAdd->isEnabled());
+    const QTextDocument* document = dialog->txtDeclarations->document();
+    QCOMPARE(document->blockCount(), 2);
+    QCOMPARE(document->firstBlock().text(), line.left(1023) + QChar(0x2026));
+    QCOMPARE(document->lastBlock().text(), u"Private mstrName As String"_qs);
+    QCOMPARE(dialog->lblSummary->text(), u"可 1 件 / 注意 0 件 / 不可 1 件 / 無視 0 件"_qs);
+    QCOMPARE(cell(dialog, 0, ImportTableModel::Message), u"1 行目: 1 行は 1023 文字までです。"_qs);
 }
 
 void TestImport::fileThatCannotBeReadIsAClearError_data() {
