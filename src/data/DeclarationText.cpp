@@ -57,7 +57,9 @@ void forEachLogicalLine(const QString& text, const std::function<bool(const Logi
             current.lineTooLong = true;
             current.text.clear();
         }
-        const bool continues = line.size() >= 2 && line.back() == u'_' && isBlank(line[line.size() - 2]);
+        // An overlong line ends its logical line whatever it ends in, as the same line cut for showing does.
+        const bool continues = line.size() >= 2 && line.size() <= MaxLineLength && line.back() == u'_' &&
+                               isBlank(line[line.size() - 2]);
         if (continues && !lastLine && continuations < MaxContinuations) {
             if (!current.lineTooLong)
                 current.text += line.chopped(1);
