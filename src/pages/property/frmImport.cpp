@@ -1,5 +1,7 @@
 #include "frmImport.h"
 
+#include "ImportTableAccessible.h"
+#include "ImportTableDelegate.h"
 #include "ImportTableModel.h"
 #include "PropertyPage.h"
 #include "common/Guard.h"
@@ -11,9 +13,11 @@
 #include "data/DeclarationText.h"
 #include "data/clsConsoleData.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -32,6 +36,7 @@ frmImport::frmImport(PropertyPage& page, const clsConsoleData& data, const clsVe
     setWindowModality(Qt::WindowModal);
     setSizeGripEnabled(true);
     setFont(UiFonts::gothic(9));
+    ImportTableAccessible::install();
     createControls();
     resize(820, 560);
 
@@ -45,7 +50,13 @@ frmImport::frmImport(PropertyPage& page, const clsConsoleData& data, const clsVe
     connect(txtDeclarations, &QPlainTextEdit::textChanged, this, [this] { txtDeclarations_Change(); });
     connect(cmdOpenFile, &QPushButton::clicked, this, [this] { cmdOpenFile_Click(); });
     connect(chkShowIgnored, &QCheckBox::toggled, this, [this](bool show) { m_model->setShowIgnored(show); });
-    connect(m_model, &ImportTableModel::planChanged, this, [this] { showSummary(); });
+    connect(m_model, &ImportTableModel::planChanged, this, [this] {
+        showSummary();
+        showRowMessage();
+    });
+    connect(grdPreview->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { showRowMessage(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showRowMessage(); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     readDeclarations();
@@ -77,6 +88,11 @@ void frmImport::createControls() {
     grdPreview->setObjectName(QStringLiteral("grdPreview"));
     grdPreview->setAccessibleName(QStringLiteral("取り込む内容"));
     grdPreview->setModel(m_model);
+    grdPreview->setItemDelegate(new ImportTableDelegate(grdPreview));
+    // Qt made the view's accessible side already (naming a widget asks for it); the next question
+    // makes the import table's own, now that the model is there.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(grdPreview))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     grdPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPreview->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPreview->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -89,6 +105,10 @@ void frmImport::createControls() {
     for (int column = 0; column < int(std::size(widths)); ++column)
         grdPreview->setColumnWidth(column, widths[column]);
 
+    lblRowMessage = new QLabel(this);
+    lblRowMessage->setObjectName(QStringLiteral("lblRowMessage"));
+    lblRowMessage->setWordWrap(true);
+    lblRowMessage->setTextFormat(Qt::PlainText);
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     cmdAdd = new CommandButton(QStringLiteral("追加(&E)"), this);
@@ -110,6 +130,7 @@ void frmImport::createControls() {
     fileRow->addWidget(chkShowIgnored);
     layout->addLayout(fileRow);
     layout->addWidget(grdPreview, 3);
+    layout->addWidget(lblRowMessage);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblSummary);
     bottom->addStretch();
@@ -160,6 +181,12 @@ void frmImport::boundDeclarations() {
     cursor.select(QTextCursor::Document);
     cursor.insertText(bounded);
     m_bounding = false;
+}
+
+void frmImport::showRowMessage() {
+    const QModelIndex current = grdPreview->currentIndex();
+    lblRowMessage->setText(current.isValid() ? current.data(ImportTableModel::RowMessageRole).toString()
+                                             : QString());
 }
 
 void frmImport::txtDeclarations_Change() {

@@ -34,6 +34,8 @@ public:
     CommandButton* cmdOpenFile = nullptr;
     QCheckBox* chkShowIgnored = nullptr;
     QTableView* grdPreview = nullptr;
+    // The whole message of the table's current row.
+    QLabel* lblRowMessage = nullptr;
     QLabel* lblSummary = nullptr;
     CommandButton* cmdAdd = nullptr;
     CommandButton* cmdCancel = nullptr;
@@ -45,6 +47,7 @@ private:
     // Reads the text now into a new plan and shows it.
     void readDeclarations();
     void showSummary();
+    void showRowMessage();
 
     // Cuts what the box cannot show at once (a line of megabytes reshaped at every repaint) to what
     // the reading refuses anyway.
