@@ -1,5 +1,6 @@
 #include "ImportCellAccessible.h"
 
+#include "ImportTableAccessible.h"
 #include "ImportTableModel.h"
 
 #include <QHeaderView>
@@ -13,19 +14,19 @@ QString ImportCellAccessible::toggleActionName() {
 }
 
 QModelIndex ImportCellAccessible::index() const {
-    if (!m_view || !m_view->model() || m_row < 0)
+    if (!m_view || !m_view->model() || m_row < 0 || m_column < 0)
         return {};
     return m_view->model()->index(m_row, m_column);
 }
 
 bool ImportCellAccessible::isBox() const {
-    return m_row >= 0 && ImportTableModel::isBoxColumn(m_column) &&
+    return m_row >= 0 && m_column >= 0 && ImportTableModel::isBoxColumn(m_column) &&
            index().data(Qt::CheckStateRole).isValid();
 }
 
 bool ImportCellAccessible::isValid() const {
     return m_view && m_view->model() && m_column < m_view->model()->columnCount() &&
-           (m_row < 0 || index().isValid());
+           m_row < m_view->model()->rowCount();
 }
 
 QWindow* ImportCellAccessible::window() const {
@@ -39,6 +40,8 @@ QAccessibleInterface* ImportCellAccessible::parent() const {
 QString ImportCellAccessible::text(QAccessible::Text t) const {
     if (!isValid())
         return {};
+    if (m_column < 0)
+        return t == QAccessible::Name && m_row >= 0 ? QString::number(m_row + 1) : QString();
     const QString header = m_view->model()->headerData(m_column, Qt::Horizontal).toString();
     if (m_row < 0)
         return t == QAccessible::Name ? header : QString();
@@ -54,7 +57,7 @@ QString ImportCellAccessible::text(QAccessible::Text t) const {
 }
 
 QRect ImportCellAccessible::rect() const {
-    if (!isValid())
+    if (!isValid() || m_column < 0)
         return {};
     if (m_row < 0) {
         const QHeaderView* header = m_view->horizontalHeader();
@@ -66,6 +69,8 @@ QRect ImportCellAccessible::rect() const {
 }
 
 QAccessible::Role ImportCellAccessible::role() const {
+    if (m_column < 0)
+        return QAccessible::RowHeader;
     if (m_row < 0)
         return QAccessible::ColumnHeader;
     return isBox() ? QAccessible::CheckBox : QAccessible::Cell;
@@ -77,8 +82,11 @@ QAccessible::State ImportCellAccessible::state() const {
         state.invalid = true;
         return state;
     }
-    if (m_row < 0)
+    if (m_row < 0 || m_column < 0) {
+        // The vertical header is hidden.
+        state.invisible = m_column < 0;
         return state;
+    }
     const QModelIndex cell = index();
     const Qt::ItemFlags flags = cell.flags();
     state.selectable = true;
@@ -111,10 +119,9 @@ bool ImportCellAccessible::isSelected() const {
 QList<QAccessibleInterface*> ImportCellAccessible::columnHeaderCells() const {
     QAccessibleInterface* table = parent();
     QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
-    if (!cells || m_row < 0)
+    if (!cells || m_row < 0 || m_column < 0)
         return {};
-    // The header row comes first among the table's children.
-    return {table->child(m_column)};
+    return {table->child(ImportTableAccessible::childIndex(m_view, -1, m_column))};
 }
 
 QStringList ImportCellAccessible::actionNames() const {

@@ -10,7 +10,7 @@ class QTableView;
 // One cell of the import table as a screen reader meets it: a tick cell is a check box named by its
 // column, checkable, checked or not, disabled when the box cannot be changed, with the action
 // "toggle" (Orca 43 speaks a cell's state only then); every cell carries its row's whole message as
-// its description. A header cell (row -1) is the column's header.
+// its description. Row -1 is the header row, column -1 the hidden vertical header.
 class ImportCellAccessible : public QAccessibleInterface,
                              public QAccessibleTableCellInterface,
                              public QAccessibleActionInterface {

@@ -59,17 +59,22 @@ int ImportTableAccessible::rowCount() const {
     return view()->model() ? view()->model()->rowCount() : 0;
 }
 
+int ImportTableAccessible::childIndex(const QTableView* view, int row, int column) {
+    // The header row first, the vertical header's column first in each row (hidden or not).
+    return (row + 1) * (view->model()->columnCount() + 1) + column + 1;
+}
+
 int ImportTableAccessible::childCount() const {
-    return (rowCount() + 1) * columnCount();
+    return (rowCount() + 1) * (columnCount() + 1);
 }
 
 QAccessibleInterface* ImportTableAccessible::child(int index) const {
-    const int columns = columnCount();
-    if (index < 0 || index >= childCount() || columns == 0)
+    const int columns = columnCount() + 1;
+    if (index < 0 || index >= childCount() || columns == 1)
         return nullptr;
     if (const auto found = m_cells.constFind(index); found != m_cells.constEnd())
         return QAccessible::accessibleInterface(found.value());
-    auto* cell = new ImportCellAccessible(view(), index / columns - 1, index % columns);
+    auto* cell = new ImportCellAccessible(view(), index / columns - 1, index % columns - 1);
     m_cells.insert(index, QAccessible::registerAccessibleInterface(cell));
     return cell;
 }
@@ -87,7 +92,7 @@ int ImportTableAccessible::indexOfChild(const QAccessibleInterface* child) const
 QAccessibleInterface* ImportTableAccessible::cellAt(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return nullptr;
-    return child((row + 1) * columnCount() + column);
+    return child(childIndex(view(), row, column));
 }
 
 QAccessibleInterface* ImportTableAccessible::childAt(int x, int y) const {
@@ -150,6 +155,20 @@ bool ImportTableAccessible::unselectRow(int row) {
     view()->selectionModel()->select(view()->model()->index(row, 0),
                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     return true;
+}
+
+void ImportTableAccessible::modelChange(QAccessibleTableModelChangeEvent* event) {
+    if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+        forgetCells();
+}
+
+void ImportTableAccessible::reportCurrentCell(QTableView* view) {
+    const QModelIndex current = view->currentIndex();
+    if (!QAccessible::isActive() || !view->hasFocus() || !current.isValid())
+        return;
+    QAccessibleEvent event(view, QAccessible::Focus);
+    event.setChild(childIndex(view, current.row(), current.column()));
+    QAccessible::updateAccessibility(&event);
 }
 
 void ImportTableAccessible::followCurrentBox() {

@@ -7,7 +7,8 @@
 class QTableView;
 
 // The import table as a screen reader meets it: Qt's own table of cells (the header row first, then
-// the cells row by row, as the view numbers them in its focus events), whose cells are
+// the cells row by row, each row led by its vertical header's cell, as the view numbers them in its
+// focus events), whose cells are
 // ImportCellAccessible, so that the tick boxes are check boxes whose state and its changes are
 // spoken. A change of the current box's state is reported as the box's own state change.
 class ImportTableAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
@@ -45,7 +46,15 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int row) override;
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { forgetCells(); }
+    // Rows come and go: the cells are made afresh. A change of data keeps them, so that the focused
+    // box stays the object a screen reader follows.
+    void modelChange(QAccessibleTableModelChangeEvent* event) override;
+
+    // Tells a screen reader that the focus is on the view's current cell (the view itself reports
+    // only the table when it takes the focus).
+    static void reportCurrentCell(QTableView* view);
+    // The child a cell is (row -1: the header row; column -1: the vertical header's).
+    static int childIndex(const QTableView* view, int row, int column);
 
 private:
     QTableView* view() const;

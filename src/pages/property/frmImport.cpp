@@ -93,6 +93,7 @@ void frmImport::createControls() {
     // makes the import table's own, now that the model is there.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(grdPreview))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    grdPreview->installEventFilter(this);
     grdPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPreview->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPreview->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -181,6 +182,14 @@ void frmImport::boundDeclarations() {
     cursor.select(QTextCursor::Document);
     cursor.insertText(bounded);
     m_bounding = false;
+}
+
+bool frmImport::eventFilter(QObject* watched, QEvent* event) {
+    // After the view's own report of the table, the cell the keyboard is on, so that a screen reader
+    // follows the boxes from the first key.
+    if (watched == grdPreview && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, grdPreview, [this] { ImportTableAccessible::reportCurrentCell(grdPreview); });
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmImport::showRowMessage() {

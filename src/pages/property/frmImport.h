@@ -42,6 +42,9 @@ public:
 
     const ImportPlan* plan() const { return m_plan.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void createControls();
     // Reads the text now into a new plan and shows it.

@@ -454,12 +454,12 @@ void TestImport::boxesAreCheckBoxesToAScreenReader() {
     QCOMPARE(cells->cellAt(0, ImportTableModel::PropertyName)->role(), QAccessible::Cell);
     QCOMPARE(cells->cellAt(0, ImportTableModel::PropertyName)->text(QAccessible::Name), u"Name"_qs);
 
-    // Space on the current box. The view reports its focus as the child it numbers header row first,
-    // row by row: that child is the box.
+    // Space on the current box. QTableView reports its focus as the child it numbers header row first,
+    // row by row, each row led by its vertical header's cell (hidden or not): that child is the box.
     toggleCell(dialog, 0, ImportTableModel::Let);
     QCOMPARE(checkOf(dialog, 0, ImportTableModel::Let), Qt::Unchecked);
     QAccessibleEvent focus(view, QAccessible::Focus);
-    focus.setChild((0 + 1) * ImportTableModel::ColumnCount + ImportTableModel::Let);
+    focus.setChild((0 + 1) * (ImportTableModel::ColumnCount + 1) + ImportTableModel::Let + 1);
     QAccessibleInterface* focused = focus.accessibleInterface();
     QVERIFY(focused);
     QCOMPARE(focused->role(), QAccessible::CheckBox);
