@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/PropertyEntryRules.h"
+#include "common/MessageTails.h"
 
 #include <QString>
 #include <QStringView>
@@ -27,11 +27,11 @@ inline constexpr QStringView MoveUpDescription = u"上へ移動";
 inline constexpr QStringView MoveDownDescription = u"下へ移動";
 inline constexpr QStringView DeleteDescription = u"削除";
 
-// The tails of every editor's messages, the property entry rules' own.
-inline constexpr QStringView NotEntered = PropertyEntryRules::NotEnteredTail;
-inline constexpr QStringView NotValid = PropertyEntryRules::NotValidTail;
-inline constexpr QStringView Duplicated = PropertyEntryRules::DuplicatedTail;
-inline constexpr QStringView NotSelected = PropertyEntryRules::NotSelectedTail;
+// The tails of every editor's messages.
+inline constexpr QStringView NotEntered = MessageTails::NotEntered;
+inline constexpr QStringView NotValid = MessageTails::NotValid;
+inline constexpr QStringView Duplicated = MessageTails::Duplicated;
+inline constexpr QStringView NotSelected = MessageTails::NotSelected;
 
 // Ties a field to its caption: the caption's access key reaches the field, and a screen reader
 // names the field by the caption.

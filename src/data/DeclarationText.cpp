@@ -29,8 +29,7 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
-std::vector<LogicalLine> logicalLines(const QString& text) {
-    std::vector<LogicalLine> lines;
+void forEachLogicalLine(const QString& text, const std::function<bool(const LogicalLine&)>& visit) {
     LogicalLine current;
     bool open = false;
     int continuations = 0;
@@ -48,26 +47,75 @@ std::vector<LogicalLine> logicalLines(const QString& text) {
         const QStringView line = QStringView(text).mid(start, end - start);
         ++number;
         if (!open) {
-            current = LogicalLine{number, number, {}, false};
+            current = LogicalLine{number, number, {}, false, false};
             continuations = 0;
             open = true;
         }
         current.last = number;
-        const bool continues = line.size() >= 2 && line.back() == u'_' && isBlank(line[line.size() - 2]);
+        // Nothing of an overlong line is kept: a line of megabytes costs no more than a short one.
+        if (line.size() > MaxLineLength) {
+            current.lineTooLong = true;
+            current.text.clear();
+        }
+        // An overlong line ends its logical line whatever it ends in, as the same line cut for showing does.
+        const bool continues = line.size() >= 2 && line.size() <= MaxLineLength && line.back() == u'_' &&
+                               isBlank(line[line.size() - 2]);
         if (continues && !lastLine && continuations < MaxContinuations) {
-            current.text += line.chopped(1);
+            if (!current.lineTooLong)
+                current.text += line.chopped(1);
             ++continuations;
         } else {
             current.tooLong = continues && continuations >= MaxContinuations;
-            current.text += line;
-            lines.push_back(std::move(current));
+            if (!current.lineTooLong)
+                current.text += line;
             open = false;
+            if (!visit(current))
+                return;
         }
         if (lastLine)
             break;
         start = next;
     }
-    return lines;
+}
+
+QString boundedText(const QString& text) {
+    // The physical lines as [start, end of text, start of the next line).
+    const qsizetype size = text.size();
+    const auto forEachLine = [&](const auto& visit) {
+        qsizetype start = 0;
+        for (int number = 1; start < size; ++number) {
+            qsizetype end = start;
+            while (end < size && text[end] != u'\r' && text[end] != u'\n')
+                ++end;
+            qsizetype next = end;
+            if (next < size)
+                next += text[next] == u'\r' && next + 1 < size && text[next + 1] == u'\n' ? 2 : 1;
+            if (!visit(number, start, end, next))
+                return;
+            start = next;
+        }
+    };
+    bool fits = true;
+    forEachLine([&](int number, qsizetype start, qsizetype end, qsizetype) {
+        fits = number <= MaxLines + 1 && end - start <= MaxLineLength;
+        return fits;
+    });
+    if (fits)
+        return text;
+    QString bounded;
+    forEachLine([&](int number, qsizetype start, qsizetype end, qsizetype next) {
+        if (number > MaxLines + 1)
+            return false;
+        if (end - start > MaxLineLength) {
+            bounded += QStringView(text).mid(start, MaxLineLength);
+            bounded += QChar(0x2026);
+            bounded += QStringView(text).mid(end, next - end);
+        } else {
+            bounded += QStringView(text).mid(start, next - start);
+        }
+        return true;
+    });
+    return bounded;
 }
 
 std::vector<QString> statementsOf(const QString& line, bool& comment) {

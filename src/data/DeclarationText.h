@@ -3,14 +3,18 @@
 #include <QChar>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <vector>
 
 // The text of a module as the language reads it, below the statements: logical lines made of
 // continued physical ones, their statements with comments taken off, and the tokens of a statement.
 namespace DeclarationText {
 
-// The language lets a logical line run over at most 24 continuations.
+// The language lets a logical line run over at most 24 continuations, a physical line hold at most
+// 1023 characters and a module at most 65534 lines; its editor writes nothing longer.
 inline constexpr int MaxContinuations = 24;
+inline constexpr qsizetype MaxLineLength = 1023;
+inline constexpr int MaxLines = 65534;
 
 struct LogicalLine {
     // The physical lines it stands on, counted from 1.
@@ -19,10 +23,18 @@ struct LogicalLine {
     QString text;
     // It would go on beyond the continuations allowed.
     bool tooLong = false;
+    // One of its physical lines is longer than MaxLineLength; its text is then left empty.
+    bool lineTooLong = false;
 };
 
-// Physical lines end at CR LF, LF or CR; one ending in a blank and "_" goes on in the next.
-std::vector<LogicalLine> logicalLines(const QString& text);
+// Physical lines end at CR LF, LF or CR; one ending in a blank and "_" goes on in the next. Each
+// logical line is handed to visit in turn, until it returns false.
+void forEachLogicalLine(const QString& text, const std::function<bool(const LogicalLine&)>& visit);
+
+// The text as a box can show it at once: each physical line longer than MaxLineLength cut to one
+// "…" beyond it (so that it is still read as too long, and refused), and nothing after the first
+// line beyond MaxLines.
+QString boundedText(const QString& text);
 
 // The statements of a logical line: ":" separates them outside strings and comments; "'" outside a
 // string, and "Rem" as a statement, start a comment that runs to the end of the line (comment is

@@ -1,5 +1,7 @@
 #include "ImportPlan.h"
 
+#include "DeclarationGrammar.h"
+
 #include "catalog/clsDataTypes.h"
 #include "common/NamingRule.h"
 #include "common/TextRules.h"
@@ -9,6 +11,10 @@
 #include <optional>
 
 namespace {
+
+bool waitsForName(const ImportPlan::Row& row) {
+    return row.nameWanted && row.propertyName.isEmpty();
+}
 
 const QString RowPrefix = QStringLiteral(" 行目: ");
 
@@ -35,29 +41,6 @@ ImportPlan::ImportPlan(const clsDataTypes& catalog, const clsProperties& list, c
     }
 }
 
-bool ImportPlan::isReservedWord(const QString& name) {
-    static const QSet<QString> words = [] {
-        QSet<QString> all;
-        for (const char* word :
-             {"AND",     "AS",         "BOOLEAN",  "BYREF",      "BYTE",       "BYVAL",   "CALL",
-              "CASE",    "CONST",      "CURRENCY", "DATE",       "DECIMAL",    "DECLARE", "DIM",
-              "DO",      "DOUBLE",     "EACH",     "ELSE",       "ELSEIF",     "EMPTY",   "END",
-              "ENUM",    "EQV",        "ERASE",    "EVENT",      "EXIT",       "FALSE",   "FOR",
-              "FRIEND",  "FUNCTION",   "GET",      "GLOBAL",     "GOSUB",      "GOTO",    "IF",
-              "IMP",     "IMPLEMENTS", "IN",       "INTEGER",    "IS",         "LET",     "LIKE",
-              "LONG",    "LONGLONG",   "LONGPTR",  "LOOP",       "LSET",       "ME",      "MOD",
-              "NEW",     "NEXT",       "NOT",      "NOTHING",    "NULL",       "OBJECT",  "ON",
-              "OPTION",  "OPTIONAL",   "OR",       "PARAMARRAY", "PRESERVE",   "PRIVATE", "PROPERTY",
-              "PUBLIC",  "RAISEEVENT", "REDIM",    "REM",        "RESUME",     "RETURN",  "RSET",
-              "SELECT",  "SET",        "SINGLE",   "STATIC",     "STEP",       "STOP",    "STRING",
-              "SUB",     "THEN",       "TO",       "TRUE",       "TYPE",       "TYPEOF",  "UNTIL",
-              "VARIANT", "WEND",       "WHILE",    "WITH",       "WITHEVENTS", "XOR"})
-            all.insert(QString::fromLatin1(word));
-        return all;
-    }();
-    return words.contains(name.toUpper());
-}
-
 int ImportPlan::count(Status status) const {
     int result = 0;
     for (const Row& row : m_rows)
@@ -81,7 +64,7 @@ int ImportPlan::leftOutCount() const {
 
 void ImportPlan::setTicked(int row, bool ticked) {
     Row& r = m_rows.at(static_cast<std::size_t>(row));
-    if (!r.declaration || (ticked && r.status == Status::Refused))
+    if (!r.declaration || (ticked && (r.status == Status::Refused || waitsForName(r))))
         return;
     r.ticked = ticked;
     editOf(row).ticked = ticked;
@@ -220,7 +203,18 @@ void ImportPlan::checkRow(Row& row, QSet<QString>& names, QSet<QString>& members
     const QString upperName = row.propertyName.toUpper();
     if (!upperName.isEmpty() && (m_listNames.contains(upperName) || names.contains(upperName)))
         return refuse(caption(PropertyEntryRules::PropertyNameCaption, PropertyEntryRules::DuplicatedTail));
-    if (isReservedWord(row.propertyName))
+    if (waitsForName(row)) {
+        // A member the naming rule turns down gives no property name either.
+        if (rule && !rule->Test(row.memberName))
+            return refuse(caption(PropertyEntryRules::MemberNameCaption, PropertyEntryRules::NotValidTail));
+        row.status = Status::Caution;
+        row.ticked = false;
+        QStringList notes{QStringLiteral("メンバ変数名と違うプロパティ名を入力してください。")};
+        notes << row.notes;
+        row.message = lineMessage(row, notes.join(u' '));
+        return;
+    }
+    if (DeclarationGrammar::isReservedWord(row.propertyName))
         return refuse(QStringLiteral("プロパティ名に予約語は使えません。"));
 
     // The language does not tell member names apart by letter case, so neither does the import.
@@ -238,6 +232,8 @@ void ImportPlan::checkRow(Row& row, QSet<QString>& names, QSet<QString>& members
     if (result.entry.memberName.compare(result.entry.propertyName, Qt::CaseInsensitive) == 0)
         return refuse(QStringLiteral("メンバ変数名がプロパティ名と同じです。"));
 
+    // The object flag as the editor writes it, so that the Get of an object carries Set.
+    row.isObject = result.isObject;
     row.status = row.notes.isEmpty() ? Status::Ok : Status::Caution;
     row.message = row.notes.isEmpty() ? QString() : lineMessage(row, row.notes.join(u' '));
     if (!row.ticked)
@@ -258,7 +254,7 @@ std::vector<ImportPlan::Addition> ImportPlan::additions() const {
         // Checked already; this gives the fields as the editor's check leaves them.
         PropertyEntryRules::Result checked = PropertyEntryRules::check(
             entryOf(row), m_catalog, nullptr, static_cast<const NamingRule*>(nullptr));
-        result.push_back({checked.entry, row.isObject});
+        result.push_back({checked.entry, checked.isObject});
     }
     return result;
 }

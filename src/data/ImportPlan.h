@@ -45,6 +45,9 @@ public:
         bool setEnabled = true;
         // The user's tick; only a row that is not refused is added.
         bool ticked = false;
+        // No property name that differs from the member could be derived: until the user types
+        // one, the row waits unticked.
+        bool nameWanted = false;
 
         // What the reading found: why the statement is ignored, why the declaration cannot be
         // taken, and what was read differently from how it is written.
@@ -75,7 +78,8 @@ public:
     void setBox(int row, Box box, bool ticked);
 
     // The properties an add makes, in paste order: fields trimmed and settled as the editor's
-    // check gives them, with the row's object flag.
+    // check gives them, with the object flag the check gives (an object type of the catalog, or a
+    // type outside it with Set ticked and Let not, whose Get then carries Set).
     struct Addition {
         PropertyEntryRules::Entry entry;
         std::int16_t isObject = 0;
@@ -86,9 +90,6 @@ public:
     // variable keeps them while it is declared under the same name (the n-th of that name), so
     // that editing the text does not undo the edits in the table. Re-checks every row.
     void keepEditsOf(const ImportPlan& earlier);
-
-    // The words the language keeps for itself, which no property may be named.
-    static bool isReservedWord(const QString& name);
 
     // For the reader.
     void appendRow(Row row) { m_rows.push_back(std::move(row)); }

@@ -22,7 +22,9 @@ Result stop(Result result, Field field, Fault fault) {
 void settle(Entry& entry, std::int16_t& isObject, const clsDataTypes& catalog) {
     const auto record = catalog.DataType(entry.dataType);
     if (!record) {
-        isObject = 0;
+        // Set wanted and Let not makes an object of a type the catalog does not know (a class of the
+        // user's own): its Get needs "Set " as much as the Set procedure does.
+        isObject = entry.set == 1 && entry.let == 0 ? 1 : 0;
         return;
     }
     entry.dataType = record->TypeName();

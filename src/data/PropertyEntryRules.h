@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/MessageTails.h"
+
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -22,10 +24,10 @@ inline constexpr QStringView MemberNameCaption = u"メンバ変数名";
 inline constexpr QStringView ProcedureCaption = u"プロシージャ";
 
 // The fixed tails after the caption.
-inline constexpr QStringView NotEnteredTail = u"が入力されていません。";
-inline constexpr QStringView NotValidTail = u"を正しく入力してください。";
-inline constexpr QStringView DuplicatedTail = u"が重複しています。";
-inline constexpr QStringView NotSelectedTail = u"が選択されていません。";
+inline constexpr QStringView NotEnteredTail = MessageTails::NotEntered;
+inline constexpr QStringView NotValidTail = MessageTails::NotValid;
+inline constexpr QStringView DuplicatedTail = MessageTails::Duplicated;
+inline constexpr QStringView NotSelectedTail = MessageTails::NotSelected;
 
 // In the order the check reaches them.
 enum class Field { PropertyName, DataType, MemberName, Procedure };
@@ -47,7 +49,8 @@ struct Result {
     // The entry trimmed as far as the check got, its type in the catalog's spelling and its boxes
     // settled by the type once the check reached them.
     Entry entry;
-    // The object flag the settled type gives: 1 for an object type of the catalog, else 0.
+    // The object flag the settled type gives: 1 for an object type of the catalog, or for a type
+    // outside it with Set ticked and Let not; else 0.
     std::int16_t isObject = 0;
 
     bool passed() const { return fault == Fault::None; }
@@ -65,7 +68,8 @@ Result check(const Entry& entry, const clsDataTypes& catalog, const MemberTaken&
              const NamingRule* rule);
 
 // The catalog settles the boxes: an object type takes Set and never Let, any other type of the
-// catalog Let and never Set; a type outside the catalog leaves both as they are and is no object.
+// catalog Let and never Set; a type outside the catalog leaves both as they are and is an object
+// exactly when Set is ticked and Let not.
 void settle(Entry& entry, std::int16_t& isObject, const clsDataTypes& catalog);
 
 QStringView captionOf(Field field);

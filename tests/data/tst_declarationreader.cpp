@@ -1,8 +1,10 @@
 #include "catalog/clsDataTypes.h"
 #include "common/VbError.h"
 #include "common/clsVersion.h"
+#include "data/DeclarationGrammar.h"
 #include "data/DeclarationReader.h"
 #include "model/clsProperties.h"
+#include "model/clsProperty.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
 
@@ -134,9 +136,14 @@ private slots:
     void editsOutliveARereading();
     void memberNamesCompareWithoutLetterCase();
     void parameterNameIsNoMember();
+    void propertyNameTypedWhereNoneIsDerived();
+    void deletedPropertyTakesNoName();
     void rowsBeyondTheListsRoomAreRefused();
     void additionsCarryTheSettledFields();
     void declarationLinesReadBack();
+    void exportedModules_data();
+    void exportedModules();
+    void objectOfTheUsersClassKeepsSetInItsGet();
     void moduleFile_data();
     void moduleFile();
     void moduleFileFaults();
@@ -153,9 +160,10 @@ void TestDeclarationReader::reads_data() {
         << u"Dim m_colItems As Collection"_s << QStringList{u"可 1 Items Collection m_colItems SG obj"_s};
     QTest::newRow("type character") << u"Private mlngCount&"_s
                                     << QStringList{u"可 1 Count Long mlngCount LG"_s};
-    QTest::newRow("member equal to the property")
+    // The member keeps its name: with no property name that differs, the row waits for one.
+    QTest::newRow("no property name differs from the member")
         << u"Public Total As Currency, Count As Long"_s
-        << QStringList{u"注意 1 Total Currency curTotal LG"_s, u"注意 1 Count Long lngCount LG"_s};
+        << QStringList{u"注意 1  Currency Total LG -"_s, u"注意 1  Long Count LG -"_s};
     QTest::newRow("two statements on a line")
         << u"Private mstrA As String: Private mlngB As Long"_s
         << QStringList{u"可 1 A String mstrA LG"_s, u"可 1 B Long mlngB LG"_s};
@@ -168,10 +176,23 @@ void TestDeclarationReader::reads_data() {
     QTest::newRow("name in the list") << u"Private mstrTitle As String"_s
                                       << QStringList{u"不可 1 1 行目: プロパティ名が重複しています。"_s};
     QTest::newRow("no prefix to strip")
-        << u"Private mode As Long"_s << QStringList{u"注意 1 Mode Long lngMode LG"_s};
+        << u"Private mode As Long"_s << QStringList{u"注意 1  Long mode LG -"_s};
     QTest::newRow("no type") << u"Private mvarTag"_s << QStringList{u"注意 1 Tag Variant mvarTag LG"_s};
     QTest::newRow("word that only starts like a prefix")
-        << u"Private strength As String"_s << QStringList{u"注意 1 Strength String strStrength LG"_s};
+        << u"Private strength As String"_s << QStringList{u"注意 1  String strength LG -"_s};
+    QTest::newRow("scope part before the type's prefix")
+        << u"Private mcol As New Collection"_s << QStringList{u"注意 1 Col Collection mcol SG obj"_s};
+    QTest::newRow("type prefixes the catalog does not know")
+        << u"Private mfrmOwner As Form, mclsOrder As clsOrder, mrsData As Recordset, mdic As Dictionary\r\n"
+           u"DefStr S\r\nPrivate sName, lCount As Long, oParent As Object"_s
+        << QStringList{u"注意 1 Owner Form mfrmOwner LG"_s,
+                       u"注意 1 Order clsOrder mclsOrder LG"_s,
+                       u"注意 1 Data Recordset mrsData LG"_s,
+                       u"注意 1  Dictionary mdic LG -"_s,
+                       u"無視 2"_s,
+                       u"注意 3 Name String sName LG"_s,
+                       u"注意 3 Count Long lCount LG"_s,
+                       u"注意 3 Parent Object oParent SG obj"_s};
     QTest::newRow("exported module") << ExportedModule
                                      << QStringList{u"無視 1"_s,
                                                     u"無視 2"_s,
@@ -234,10 +255,9 @@ void TestDeclarationReader::reads_data() {
         << QStringList{u"可 1 Name String mstrName LG"_s, u"可 1 A Collection mcolA SG obj"_s};
     QTest::newRow("DefType ranges") << u"DefLng A-M: DefStr S, T\r\nPrivate mlngCount\r\nPrivate strName\r\n"
                                        u"Private zTag"_s
-                                    << QStringList{u"無視 1"_s, u"無視 1"_s,
-                                                   u"可 2 Count Long mlngCount LG"_s,
-                                                   u"可 3 Name String strName LG"_s,
-                                                   u"注意 4 ZTag Variant varZTag LG"_s};
+                                    << QStringList{
+                                           u"無視 1"_s, u"無視 1"_s, u"可 2 Count Long mlngCount LG"_s,
+                                           u"可 3 Name String strName LG"_s, u"注意 4 Tag Variant zTag LG"_s};
     QTest::newRow("As New and WithEvents make objects")
         << u"Private mobjConn As New Connection\r\nPrivate WithEvents mcolItems As Collection"_s
         << QStringList{u"注意 1 Conn Connection mobjConn SG obj"_s,
@@ -262,13 +282,18 @@ void TestDeclarationReader::reads_data() {
                        u"無視 7"_s,
                        u"無視 8"_s,
                        u"無視 9"_s,
-                       u"注意 10 MpntAt Point mMpntAt LG"_s,
+                       u"不可 10 10 行目: Private のユーザー定義型はプロパティの型にできません。"_s,
                        u"可 11 Colour Colour m_Colour LG"_s,
                        u"不可 12 12 行目: Private の列挙型はプロパティの型にできません。"_s};
     QTest::newRow("property procedure of the same name")
         << u"Private mstrName As String\r\nPublic Property Get Name() As String\r\n    Name = mstrName\r\n"
            u"End Property"_s
-        << QStringList{u"注意 1 Name String mstrName LG -"_s, u"無視 2"_s, u"無視 3"_s, u"無視 4"_s};
+        << QStringList{u"注意 1 Name String mstrName L"_s, u"無視 2"_s, u"無視 3"_s, u"無視 4"_s};
+    QTest::newRow("property procedures all there")
+        << u"Private mcolItems As Collection\r\nPublic Property Set Items(ByVal v As Collection)\r\n"
+           u"End Property\r\nPublic Property Get Items() As Collection\r\nEnd Property"_s
+        << QStringList{u"注意 1 Items Collection mcolItems SG obj -"_s, u"無視 2"_s, u"無視 3"_s, u"無視 4"_s,
+                       u"無視 5"_s};
     QTest::newRow("one-line procedure")
         << u"Sub A(): Dim mstrX As String: End Sub\r\nPrivate mstrB As String"_s
         << QStringList{u"無視 1"_s, u"無視 1"_s, u"無視 1"_s, u"可 2 B String mstrB LG"_s};
@@ -298,9 +323,38 @@ void TestDeclarationReader::reads_data() {
         << QStringList{u"不可 1 1 行目: 型宣言文字と As は一緒に使えません。"_s};
     QTest::newRow("Decimal") << u"Private mdecA As Decimal"_s
                              << QStringList{u"不可 1 1 行目: Decimal 型の変数は宣言できません。"_s};
+    QTest::newRow("decimal in lower case")
+        << u"Private mdecA As decimal, mdecB As DECIMAL"_s
+        << QStringList{u"不可 1 1 行目: Decimal 型の変数は宣言できません。"_s,
+                       u"不可 1 1 行目: Decimal 型の変数は宣言できません。"_s};
+    QTest::newRow("the same variable in other letter case")
+        << u"Private mA As Long\r\nPrivate MA As Long\r\nPrivate mstrDup As String, mstrdup As String"_s
+        << QStringList{u"可 1 A Long mA LG"_s, u"不可 2 2 行目: 変数 MA は 1 行目で宣言されています。"_s,
+                       u"可 3 Dup String mstrDup LG"_s,
+                       u"不可 3 3 行目: 変数 mstrdup は 3 行目で宣言されています。"_s};
+    QTest::newRow("keywords as types") << u"Private mobjA As WithEvents, mB As Len, mC As Any"_s
+                                       << QStringList{u"不可 1 1 行目: データ型に予約語は使えません。"_s,
+                                                      u"不可 1 1 行目: データ型に予約語は使えません。"_s,
+                                                      u"不可 1 1 行目: データ型に予約語は使えません。"_s};
+    QTest::newRow("private and public user-defined types")
+        << u"Private Type tPoint\r\n    X As Long\r\nEnd Type\r\nType tSize\r\n    W As Long\r\nEnd Type\r\n"
+           u"Private mptOrigin As tPoint, m_Size As tSize"_s
+        << QStringList{u"無視 1"_s,
+                       u"無視 2"_s,
+                       u"無視 3"_s,
+                       u"無視 4"_s,
+                       u"無視 5"_s,
+                       u"無視 6"_s,
+                       u"不可 7 7 行目: Private のユーザー定義型はプロパティの型にできません。"_s,
+                       u"可 7 Size tSize m_Size LG"_s};
+    QTest::newRow("Global in a class, Public and Global in a standard module")
+        << u"VERSION 1.0 CLASS\r\nBEGIN\r\nEND\r\nGlobal gstrA As String\r\nPublic mstrB As String"_s
+        << QStringList{u"無視 1"_s, u"無視 2"_s, u"無視 3"_s,
+                       u"不可 4 4 行目: Global は標準モジュールでしか使えません。"_s,
+                       u"注意 5 B String mstrB LG"_s};
     QTest::newRow("name against the naming rule")
         << u"Private m名前 As String"_s
-        << QStringList{u"不可 1 1 行目: プロパティ名を正しく入力してください。"_s};
+        << QStringList{u"不可 1 1 行目: メンバ変数名を正しく入力してください。"_s};
     QTest::newRow("type against the naming rule")
         << u"Private mrsA As ADODB.Recordset"_s
         << QStringList{u"不可 1 1 行目: データ型を正しく入力してください。"_s};
@@ -308,6 +362,22 @@ void TestDeclarationReader::reads_data() {
                                    << QStringList{u"不可 1 1 行目: プロパティ名に予約語は使えません。"_s,
                                                   u"不可 1 1 行目: プロパティ名に予約語は使えません。"_s,
                                                   u"不可 1 1 行目: プロパティ名に予約語は使えません。"_s};
+    {
+        // The names the language reserves beyond its keywords: functions, special forms, markers.
+        QString paste;
+        QStringList refused;
+        for (const char* name : {"Len",    "Fix",    "Int",   "Abs",  "CStr", "DoEvents", "Array",
+                                 "UBound", "LBound", "Input", "Open", "Spc",  "Any",      "Scale",
+                                 "Debug",  "Print",  "CVErr", "LenB", "Sgn",  "Me",       "String"}) {
+            paste += u"Private m_%1 As Long\r\n"_s.arg(QString::fromLatin1(name));
+            refused << u"不可 %1 %1 行目: プロパティ名に予約語は使えません。"_s.arg(refused.size() + 1);
+        }
+        QTest::newRow("reserved names of the language") << paste << refused;
+    }
+    QTest::newRow("names that are not reserved")
+        << u"Private m_Name As String, m_Width As Long, m_Error As Long, m_Text As String"_s
+        << QStringList{u"可 1 Name String m_Name LG"_s, u"可 1 Width Long m_Width LG"_s,
+                       u"可 1 Error Long m_Error LG"_s, u"可 1 Text String m_Text LG"_s};
     QTest::newRow("Static, Friend, ReDim")
         << u"Static mlngA As Long\r\nFriend mlngB As Long\r\nReDim mlngC(5)"_s
         << QStringList{u"不可 1 1 行目: Static の変数は取り込めません。"_s,
@@ -339,10 +409,10 @@ void TestDeclarationReader::reads() {
 void TestDeclarationReader::messagesFollowTheEditorsWords() {
     const Context context;
     const ImportPlan plan =
-        context.read(u"Public Total As Currency\r\nmstrA As String\r\nPrivate mobjX As New Thing\r\n"
+        context.read(u"Public mcurTotal As Currency\r\nmstrA As String\r\nPrivate mobjX As New Thing\r\n"
                      u"Private mlngC, mstrB As String"_s);
-    QCOMPARE(plan.rows().at(0).message,
-             u"1 行目: メンバ変数名をプロパティ名と分けて curTotal としました。"_s);
+    QCOMPARE(plan.rows().at(0).message, u"1 行目: Public の変数を Private として宣言行に書きます "
+                                        u"(ほかのモジュールから使われていないか確かめてください)。"_s);
     QCOMPARE(plan.rows().at(1).message, u"2 行目: 宣言のキーワードがないため Private として読みました。"_s);
     QCOMPARE(plan.rows().at(2).message, u"3 行目: New は宣言行に含まれません。 "
                                         u"接頭語 obj はデータ型 Thing のものではありません。 "
@@ -422,12 +492,44 @@ void TestDeclarationReader::memberNamesCompareWithoutLetterCase() {
 
 void TestDeclarationReader::parameterNameIsNoMember() {
     const Context context;
-    ImportPlan plan = context.read(u"Private vNewValue As Long"_s);
-    // Read as a property name, the member is made apart from it...
-    QCOMPARE(describe(plan.rows().at(0)), u"注意 1 VNewValue Long lngVNewValue LG"_s);
-    // ...and the parameter's own name is refused where the user gives it.
-    plan.setMemberName(0, u"vnewvalue"_s);
-    QCOMPARE(plan.rows().at(0).message, u"1 行目: メンバ変数名にパラメータ変数名は使えません。"_s);
+    ImportPlan plan = context.read(u"Private vNewValue As Long\r\nPrivate mlngCount As Long"_s);
+    // The member keeps its name, the parameter's: no property can be made of it...
+    QCOMPARE(describe(plan.rows().at(0)), u"不可 1 1 行目: メンバ変数名にパラメータ変数名は使えません。"_s);
+    // ...nor of a member the user renames so.
+    plan.setMemberName(1, u"vnewvalue"_s);
+    QCOMPARE(plan.rows().at(1).message, u"2 行目: メンバ変数名にパラメータ変数名は使えません。"_s);
+}
+
+// A row with no property name of its own waits for the user's: it cannot be ticked until one is
+// typed, and is then checked as any other.
+void TestDeclarationReader::propertyNameTypedWhereNoneIsDerived() {
+    const Context context;
+    ImportPlan plan = context.read(u"Public Total As Currency"_s);
+    QCOMPARE(plan.rows().at(0).message, u"1 行目: メンバ変数名と違うプロパティ名を入力してください。 "
+                                        u"Public の変数を Private として宣言行に書きます "
+                                        u"(ほかのモジュールから使われていないか確かめてください)。"_s);
+    plan.setTicked(0, true);
+    QVERIFY(!plan.rows().at(0).ticked);
+    QCOMPARE(plan.addedCount(), 0);
+    plan.setPropertyName(0, u"Total"_s);
+    QCOMPARE(plan.rows().at(0).message, u"1 行目: メンバ変数名がプロパティ名と同じです。"_s);
+    plan.setPropertyName(0, u"Sum"_s);
+    plan.setTicked(0, true);
+    QCOMPARE(describe(plan.rows().at(0)), u"注意 1 Sum Currency Total LG"_s);
+    QCOMPARE(plan.additions().at(0).entry.memberName, u"Total"_s);
+}
+
+// A deleted property gives its names back: they are not taken.
+void TestDeclarationReader::deletedPropertyTakesNoName() {
+    Context context;
+    context.addProperty(u"Name"_s, u"String"_s, u"mstrName"_s);
+    QCOMPARE(context.read(u"Private mstrName As String"_s).rows().at(0).status, ImportPlan::Status::Refused);
+    ImportPlan renamed = context.read(u"Private mstrName As String"_s);
+    renamed.setPropertyName(0, u"Other"_s);
+    QCOMPARE(renamed.rows().at(0).message, u"1 行目: メンバ変数名が重複しています。"_s);
+    context.list.DeleteProperty(std::int16_t(1));
+    QCOMPARE(describe(context.read(u"Private mstrName As String"_s)),
+             QStringList{u"可 1 Name String mstrName LG"_s});
 }
 
 void TestDeclarationReader::rowsBeyondTheListsRoomAreRefused() {
@@ -495,7 +597,7 @@ void TestDeclarationReader::declarationLinesReadBack() {
         QSet<QString> names;
         for (int i = 0; i < 40; ++i) {
             const QString name = word(5, 12, true) + u"X"_s;
-            if (names.contains(name.toUpper()) || ImportPlan::isReservedWord(name))
+            if (names.contains(name.toUpper()) || DeclarationGrammar::isReservedWord(name))
                 continue;
             names.insert(name.toUpper());
             const auto record =
@@ -521,6 +623,109 @@ void TestDeclarationReader::declarationLinesReadBack() {
     }
 }
 
+// Modules as the editors of the language export them (code page 932, CR LF, headers, form blocks
+// with nested controls, attributes, Japanese comments), read through the module file read: the
+// rows that are not ignored.
+void TestDeclarationReader::exportedModules_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("class module")
+        << u"clsOrder.cls"_s
+        << QStringList{
+               u"注意 20 Cust clsCustomer mclsCust SG obj | 20 行目: WithEvents は宣言行に含まれません。 mcls を型の接頭語と見て除きました。 データ型 clsCustomer はデータ型一覧にありません。"_s,
+               u"注意 23 Col Collection mcol SG obj | 23 行目: New は宣言行に含まれません。"_s,
+               u"注意 24 Owner clsOrderList mclsOwner LG | 24 行目: mcls を型の接頭語と見て除きました。 データ型 clsOrderList はデータ型一覧にありません。"_s,
+               u"可 25 Dup String mstrDup LG"_s,
+               u"不可 26 26 行目: 変数 mstrdup は 25 行目で宣言されています。"_s,
+               u"不可 32 32 行目: Private のユーザー定義型はプロパティの型にできません。"_s,
+               u"不可 34 34 行目: プロパティ名に予約語は使えません。"_s,
+               u"不可 35 35 行目: プロパティ名に予約語は使えません。"_s,
+               u"不可 35 35 行目: プロパティ名に予約語は使えません。"_s,
+               u"不可 36 36 行目: Decimal 型の変数は宣言できません。"_s,
+               u"注意 37  Currency Total LG - | 37 行目: メンバ変数名と違うプロパティ名を入力してください。 Public の変数を Private として宣言行に書きます (ほかのモジュールから使われていないか確かめてください)。"_s,
+               u"不可 38 38 行目: Global は標準モジュールでしか使えません。"_s,
+               u"不可 39 39 行目: データ型に予約語は使えません。"_s,
+               u"注意 40 Name String mstrName L | 40 行目: Get は既にあります。"_s};
+    QTest::newRow("form")
+        << u"frmOwner.frm"_s
+        << QStringList{
+               u"注意 45 Owner Form mfrmOwner LG | 45 行目: mfrm を型の接頭語と見て除きました。 データ型 Form はデータ型一覧にありません。"_s,
+               u"可 46 Dirty Boolean m_blnDirty LG"_s,
+               u"不可 47 47 行目: データ型を正しく入力してください。"_s,
+               u"可 48 A Long mA LG"_s,
+               u"不可 49 49 行目: 変数 MA は 48 行目で宣言されています。"_s,
+               u"注意 50 Name TextBox mtxtName SG obj | 50 行目: WithEvents は宣言行に含まれません。 mtxt を型の接頭語と見て除きました。 データ型 TextBox はデータ型一覧にありません。"_s,
+               u"不可 52 52 行目: Global は標準モジュールでしか使えません。"_s};
+    QTest::newRow("user control")
+        << u"ctlGauge.ctl"_s
+        << QStringList{
+               u"注意 38 Max Long m_Max LG - | 38 行目: 同じ名前の Property プロシージャがあります。"_s,
+               u"注意 39 Value Long m_Value L | 39 行目: Get は既にあります。"_s,
+               u"可 40 Price Currency mcurPrice LG"_s, u"可 40 Due Date mdtmDue LG"_s,
+               u"不可 41 41 行目: プロパティ名に予約語は使えません。"_s};
+    QTest::newRow("standard module")
+        << u"basGlobals.bas"_s
+        << QStringList{
+               u"注意 14 User String gstrUser LG | 14 行目: Public の変数を Private として宣言行に書きます (ほかのモジュールから使われていないか確かめてください)。"_s,
+               u"注意 15 Count Long glngCount LG | 15 行目: Global の変数を Private として宣言行に書きます (ほかのモジュールから使われていないか確かめてください)。"_s,
+               u"注意 16 Name String sName LG | 16 行目: s を型の接頭語と見て除きました。"_s,
+               u"注意 17 Index Long lIndex LG | 17 行目: l を型の接頭語と見て除きました。"_s,
+               u"注意 18 Parent Object oParent SG obj | 18 行目: o を型の接頭語と見て除きました。"_s,
+               u"可 20 Path String mstrPath LG"_s,
+               u"可 20 Mode Integer mintMode LG"_s};
+}
+
+void TestDeclarationReader::exportedModules() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    const Context context;
+    const ImportPlan plan =
+        context.read(DeclarationReader::readModuleFile(QStringLiteral(TOLVANE_TEST_DATA "/modules/") + file));
+    QStringList read;
+    for (const ImportPlan::Row& row : plan.rows()) {
+        if (row.status != ImportPlan::Status::Ignored)
+            read << describe(row) +
+                        (row.status == ImportPlan::Status::Caution ? u" | "_s + row.message : QString());
+    }
+    QCOMPARE(read, rows);
+}
+
+// A member of the user's own class: Set ticked and Let not makes it an object whose Get carries Set,
+// as the editor writes it; New and WithEvents make one from the start.
+void TestDeclarationReader::objectOfTheUsersClassKeepsSetInItsGet() {
+    const Context context;
+    ImportPlan plan =
+        context.read(u"Private mclsOrder As clsOrder\r\nPrivate WithEvents mclsCust As clsCustomer\r\n"
+                     u"Private mobjLog As New clsLog"_s);
+    QCOMPARE(describe(plan.rows().at(0)), u"注意 1 Order clsOrder mclsOrder LG"_s);
+    plan.setBox(0, ImportPlan::Box::Let, false);
+    plan.setBox(0, ImportPlan::Box::Set, true);
+    QCOMPARE(describe(plan.rows().at(0)), u"注意 1 Order clsOrder mclsOrder SG obj"_s);
+    QCOMPARE(describe(plan.rows().at(1)), u"注意 2 Cust clsCustomer mclsCust SG obj"_s);
+    QCOMPARE(describe(plan.rows().at(2)), u"注意 3 Log clsLog mobjLog SG obj"_s);
+    const std::vector<ImportPlan::Addition> additions = plan.additions();
+    QCOMPARE(additions.size(), std::size_t(3));
+    for (const ImportPlan::Addition& addition : additions) {
+        // The add command's order: the object flag before the procedure flags.
+        clsProperty property;
+        property.setParameter(u"vNewValue"_s);
+        property.setPropertyName(addition.entry.propertyName);
+        property.setDataType(addition.entry.dataType);
+        property.setMemberName(addition.entry.memberName);
+        property.setIsObject(addition.isObject);
+        property.setLetProcedureFlg(addition.entry.let);
+        property.setSetProcedureFlg(addition.entry.set);
+        property.setGetProcedureFlg(addition.entry.get);
+        const QString get =
+            u"\r\n\tSet %1 = %2\r\n"_s.arg(addition.entry.propertyName, addition.entry.memberName);
+        QVERIFY2(property.Procedures().contains(get), qPrintable(property.Procedures()));
+    }
+    // Let ticked again: an ordinary value, its Get without Set.
+    plan.setBox(0, ImportPlan::Box::Set, false);
+    plan.setBox(0, ImportPlan::Box::Let, true);
+    QCOMPARE(plan.additions().at(0).isObject, 0);
+}
+
 void TestDeclarationReader::moduleFile_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
@@ -529,6 +734,10 @@ void TestDeclarationReader::moduleFile_data() {
     QTest::newRow("UTF-8") << QByteArray("' \xe5\x90\x8d\xe5\x89\x8d\r\n") << u"' 名前\r\n"_s;
     QTest::newRow("UTF-8 with byte order mark") << QByteArray("\xef\xbb\xbf' x") << u"' x"_s;
     QTest::newRow("ASCII") << QByteArray("Dim mlngA&") << u"Dim mlngA&"_s;
+    // As Notepad and some editors save: a byte order mark, then two bytes a character.
+    QTest::newRow("UTF-16 little-endian")
+        << QByteArray("\xff\xfe'\0 \0\x0d\x54\x4d\x52\r\0\n\0D\0i\0m\0", 20) << u"' 名前\r\nDim"_s;
+    QTest::newRow("UTF-16 big-endian") << QByteArray("\xfe\xff\0'\0 \x54\x0d", 8) << u"' 名"_s;
 }
 
 void TestDeclarationReader::moduleFile() {
@@ -558,6 +767,14 @@ void TestDeclarationReader::moduleFileFaults() {
     const QString fifo = dir.filePath(u"fifo.cls"_s);
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     QCOMPARE(errorOf(fifo), 75);
+    // A lone half of a surrogate pair is no UTF-16 text.
+    const QString broken = dir.filePath(u"broken.cls"_s);
+    TestFiles::writeAll(broken, QByteArray("\xff\xfe\x00\xd8\x41\x00", 6));
+    QCOMPARE(errorOf(broken), 13);
+    // At the limit the file is read.
+    const QString limit = dir.filePath(u"limit.cls"_s);
+    TestFiles::writeAll(limit, QByteArray(DeclarationReader::MaxFileSize, ' '));
+    QCOMPARE(errorOf(limit), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDeclarationReader)

@@ -124,7 +124,9 @@ QVariant ImportTableModel::data(const QModelIndex& index, int role) const {
             return QBrush(QColor(150, 90, 0));
         return {};
     }
-    if (role == Qt::ToolTipRole && index.column() == Message)
+    if (role == GreyedRole)
+        return greyed(index);
+    if (role == RowMessageRole || (role == Qt::ToolTipRole && index.column() == Message))
         return row.message;
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
@@ -147,40 +149,42 @@ QVariant ImportTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+namespace {
+
+// The box may be ticked or cleared by the user.
+bool changeable(const ImportPlan::Row& row, int column) {
+    switch (column) {
+    case ImportTableModel::Take:
+        // A refused row can never be ticked, nor one that waits for its name.
+        return row.declaration && row.status != ImportPlan::Status::Refused &&
+               !(row.nameWanted && row.propertyName.isEmpty());
+    case ImportTableModel::Let:
+        return editable(row) && row.letEnabled;
+    case ImportTableModel::Set:
+        return editable(row) && row.setEnabled;
+    case ImportTableModel::Get:
+        return editable(row);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool ImportTableModel::greyed(const QModelIndex& index) const {
+    const ImportPlan::Row& row = m_plan->rows()[static_cast<std::size_t>(planRow(index.row()))];
+    return row.declaration && isBoxColumn(index.column()) && !changeable(row, index.column());
+}
+
 Qt::ItemFlags ImportTableModel::flags(const QModelIndex& index) const {
     if (!m_plan || !index.isValid() || index.row() >= rowCount())
         return Qt::NoItemFlags;
     const ImportPlan::Row& row = m_plan->rows()[static_cast<std::size_t>(planRow(index.row()))];
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    switch (index.column()) {
-    case Take:
-        // A refused row can never be ticked.
-        if (row.declaration && row.status != ImportPlan::Status::Refused)
-            result |= Qt::ItemIsUserCheckable;
-        else if (row.declaration)
-            result &= ~Qt::ItemIsEnabled;
-        break;
-    case PropertyName:
-    case MemberName:
-        if (editable(row))
-            result |= Qt::ItemIsEditable;
-        break;
-    case Let:
-    case Set:
-    case Get: {
-        // Enabled as the editor enables the boxes for the type.
-        const bool enabled = index.column() == Let   ? row.letEnabled
-                             : index.column() == Set ? row.setEnabled
-                                                     : true;
-        if (editable(row) && enabled)
-            result |= Qt::ItemIsUserCheckable;
-        else if (row.declaration)
-            result &= ~Qt::ItemIsEnabled;
-        break;
-    }
-    default:
-        break;
-    }
+    if (isBoxColumn(index.column()) && changeable(row, index.column()))
+        result |= Qt::ItemIsUserCheckable;
+    if ((index.column() == PropertyName || index.column() == MemberName) && editable(row))
+        result |= Qt::ItemIsEditable;
     return result;
 }
 

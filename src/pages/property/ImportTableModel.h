@@ -25,12 +25,22 @@ public:
         ColumnCount
     };
 
+    // A box shown but not to be changed (a refused row's, or one the type keeps disabled): every
+    // cell stays enabled, so that the arrow keys reach every row, and says so by this role.
+    static constexpr int GreyedRole = Qt::UserRole + 1;
+    // The whole message of the cell's row, whatever the column.
+    static constexpr int RowMessageRole = Qt::UserRole + 2;
+
     explicit ImportTableModel(QObject* parent = nullptr);
+
+    // The columns of tick boxes.
+    static bool isBoxColumn(int column) {
+        return column == Take || column == Let || column == Set || column == Get;
+    }
 
     // The plan shown; null shows nothing. The model does not own it.
     void setPlan(ImportPlan* plan);
     void setShowIgnored(bool show);
-    bool showIgnored() const { return m_showIgnored; }
 
     // The plan's row behind a line of the table.
     int planRow(int line) const { return m_shown.at(static_cast<std::size_t>(line)); }
@@ -50,6 +60,7 @@ signals:
 
 private:
     void refill();
+    bool greyed(const QModelIndex& index) const;
 
     ImportPlan* m_plan = nullptr;
     bool m_showIgnored = false;

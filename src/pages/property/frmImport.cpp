@@ -1,5 +1,7 @@
 #include "frmImport.h"
 
+#include "ImportTableAccessible.h"
+#include "ImportTableDelegate.h"
 #include "ImportTableModel.h"
 #include "PropertyPage.h"
 #include "common/Guard.h"
@@ -9,14 +11,19 @@
 #include "controls/TextBox.h"
 #include "controls/UiFonts.h"
 #include "data/DeclarationReader.h"
+#include "data/DeclarationText.h"
 #include "data/clsConsoleData.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +37,7 @@ frmImport::frmImport(PropertyPage& page, const clsConsoleData& data, const clsVe
     setWindowModality(Qt::WindowModal);
     setSizeGripEnabled(true);
     setFont(UiFonts::gothic(9));
+    ImportTableAccessible::install();
     createControls();
     resize(820, 560);
 
@@ -37,10 +45,19 @@ frmImport::frmImport(PropertyPage& page, const clsConsoleData& data, const clsVe
     m_readTimer->setSingleShot(true);
     m_readTimer->setInterval(ReadDelayMs);
     connect(m_readTimer, &QTimer::timeout, this, [this] { readDeclarations(); });
+    connect(txtDeclarations->document(), &QTextDocument::contentsChange, this, [this](int, int, int added) {
+        m_boundPending = m_boundPending || added > DeclarationText::MaxLineLength;
+    });
     connect(txtDeclarations, &QPlainTextEdit::textChanged, this, [this] { txtDeclarations_Change(); });
     connect(cmdOpenFile, &QPushButton::clicked, this, [this] { cmdOpenFile_Click(); });
     connect(chkShowIgnored, &QCheckBox::toggled, this, [this](bool show) { m_model->setShowIgnored(show); });
-    connect(m_model, &ImportTableModel::planChanged, this, [this] { showSummary(); });
+    connect(m_model, &ImportTableModel::planChanged, this, [this] {
+        showSummary();
+        showRowMessage();
+    });
+    connect(grdPreview->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { showRowMessage(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { showRowMessage(); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     readDeclarations();
@@ -72,6 +89,12 @@ void frmImport::createControls() {
     grdPreview->setObjectName(QStringLiteral("grdPreview"));
     grdPreview->setAccessibleName(QStringLiteral("取り込む内容"));
     grdPreview->setModel(m_model);
+    grdPreview->setItemDelegate(new ImportTableDelegate(grdPreview));
+    // Qt made the view's accessible side already (naming a widget asks for it); the next question
+    // makes the import table's own, now that the model is there.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(grdPreview))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    grdPreview->installEventFilter(this);
     grdPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPreview->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPreview->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -84,6 +107,10 @@ void frmImport::createControls() {
     for (int column = 0; column < int(std::size(widths)); ++column)
         grdPreview->setColumnWidth(column, widths[column]);
 
+    lblRowMessage = new QLabel(this);
+    lblRowMessage->setObjectName(QStringLiteral("lblRowMessage"));
+    lblRowMessage->setWordWrap(true);
+    lblRowMessage->setTextFormat(Qt::PlainText);
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     cmdAdd = new CommandButton(QStringLiteral("追加(&E)"), this);
@@ -105,6 +132,7 @@ void frmImport::createControls() {
     fileRow->addWidget(chkShowIgnored);
     layout->addLayout(fileRow);
     layout->addWidget(grdPreview, 3);
+    layout->addWidget(lblRowMessage);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblSummary);
     bottom->addStretch();
@@ -144,7 +172,38 @@ void frmImport::showSummary() {
     cmdAdd->setEnabled(!m_readTimer->isActive() && m_plan->addedCount() > 0);
 }
 
+void frmImport::boundDeclarations() {
+    const QString text = txtDeclarations->toPlainText();
+    const QString bounded = DeclarationText::boundedText(text);
+    if (bounded.isSharedWith(text))
+        return;
+    // One edit the user can undo, before the box is painted with the whole line.
+    m_bounding = true;
+    QTextCursor cursor(txtDeclarations->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(bounded);
+    m_bounding = false;
+}
+
+bool frmImport::eventFilter(QObject* watched, QEvent* event) {
+    // After the view's own report of the table, the cell the keyboard is on, so that a screen reader
+    // follows the boxes from the first key.
+    if (watched == grdPreview && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, grdPreview, [this] { ImportTableAccessible::reportCurrentCell(grdPreview); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmImport::showRowMessage() {
+    const QModelIndex current = grdPreview->currentIndex();
+    lblRowMessage->setText(current.isValid() ? current.data(ImportTableModel::RowMessageRole).toString()
+                                             : QString());
+}
+
 void frmImport::txtDeclarations_Change() {
+    if (m_boundPending && !m_bounding) {
+        m_boundPending = false;
+        boundDeclarations();
+    }
     m_readTimer->start();
     cmdAdd->setEnabled(false);
 }
@@ -183,7 +242,7 @@ void frmImport::cmdOpenFile_Click() {
         // Another module: the edits made to the last one's rows do not carry over.
         m_model->setPlan(nullptr);
         m_plan.reset();
-        txtDeclarations->setPlainText(text);
+        txtDeclarations->setPlainText(DeclarationText::boundedText(text));
         readDeclarations();
     });
 }

@@ -34,17 +34,27 @@ public:
     CommandButton* cmdOpenFile = nullptr;
     QCheckBox* chkShowIgnored = nullptr;
     QTableView* grdPreview = nullptr;
+    // The whole message of the table's current row.
+    QLabel* lblRowMessage = nullptr;
     QLabel* lblSummary = nullptr;
     CommandButton* cmdAdd = nullptr;
     CommandButton* cmdCancel = nullptr;
 
     const ImportPlan* plan() const { return m_plan.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void createControls();
     // Reads the text now into a new plan and shows it.
     void readDeclarations();
     void showSummary();
+    void showRowMessage();
+
+    // Cuts what the box cannot show at once (a line of megabytes reshaped at every repaint) to what
+    // the reading refuses anyway.
+    void boundDeclarations();
 
     void txtDeclarations_Change();
     void cmdOpenFile_Click();
@@ -56,4 +66,7 @@ private:
     std::unique_ptr<ImportPlan> m_plan;
     ImportTableModel* m_model = nullptr;
     QTimer* m_readTimer = nullptr;
+    // A change large enough to hold an overlong line came in; the box is being cut.
+    bool m_boundPending = false;
+    bool m_bounding = false;
 };

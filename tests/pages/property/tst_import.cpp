@@ -7,9 +7,13 @@
 #include "pages/property/frmImport.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
 
 // The import of declarations, driven through the real dialog over the real main window: the menu
 // key, pasting, the preview, cell edits, unticking, adding, opening a module file.
@@ -26,6 +30,10 @@ private slots:
     void batchIsUndoneAndRedoneAsOneStep();
     void rowsBeyondTheLimitAreRefused();
     void opensAModuleFile();
+    void everyRowIsReachedByTheArrowKeys();
+    void boxesAreCheckBoxesToAScreenReader();
+    void overlongLineIsShownCut_data();
+    void overlongLineIsShownCut();
     void fileThatCannotBeReadIsAClearError_data();
     void fileThatCannotBeReadIsAClearError();
 
@@ -156,11 +164,18 @@ void TestImport::pasteEditUntickAndAdd() {
     QCOMPARE(dialog->grdPreview->model()->rowCount(), 6);
     QCOMPARE(cell(dialog, 4, ImportTableModel::State), u"不可"_qs);
     QCOMPARE(cell(dialog, 4, ImportTableModel::Message), u"5 行目: プロパティ名が重複しています。"_qs);
-    // Let and Set are enabled as the editor enables them for the type.
+    // Let and Set are enabled as the editor enables them for the type; a disabled box is greyed and
+    // cannot be ticked, its cell still reached by the keyboard.
     const QAbstractItemModel* model = dialog->grdPreview->model();
-    QVERIFY(!(model->flags(model->index(1, ImportTableModel::Let)) & Qt::ItemIsEnabled));
+    const auto greyed = [&](int line, int column) {
+        const QModelIndex index = model->index(line, column);
+        return index.data(ImportTableModel::GreyedRole).toBool() &&
+               !(index.flags() & Qt::ItemIsUserCheckable) && (index.flags() & Qt::ItemIsEnabled);
+    };
+    QVERIFY(greyed(1, ImportTableModel::Let));
     QVERIFY(model->flags(model->index(1, ImportTableModel::Set)) & Qt::ItemIsUserCheckable);
-    QVERIFY(!(model->flags(model->index(0, ImportTableModel::Set)) & Qt::ItemIsEnabled));
+    QVERIFY(!greyed(1, ImportTableModel::Set));
+    QVERIFY(greyed(0, ImportTableModel::Set));
 
     // Age is left out by the user; a refused row cannot be ticked that way.
     clickBox(dialog, 3, ImportTableModel::Take);
@@ -381,6 +396,116 @@ void TestImport::opensAModuleFile() {
     chooser.answer.clear();
     MainWindowFixture::click(dialog->cmdOpenFile);
     QVERIFY(dialog->txtDeclarations->toPlainText().contains(u"mstrName"_qs));
+}
+
+// Up and Down go through every row, refused ones too, and the line under the table says the current
+// row's whole message.
+void TestImport::everyRowIsReachedByTheArrowKeys() {
+    PropertyFixture f;
+    QVERIFY(f.open());
+    f.enter(u"Title"_qs, u"String"_qs, u"mstrTitle"_qs);
+    frmImport* dialog = openImport(f);
+    QVERIFY(dialog);
+    paste(dialog, u"Private mstrName As String\r\nPrivate mlngA(3) As Long\r\nPrivate mstrTitle As String\r\n"
+                  u"Private m_colItems As Collection"_qs);
+    QCOMPARE(dialog->lblSummary->text(), u"可 2 件 / 注意 0 件 / 不可 2 件 / 無視 0 件"_qs);
+    QTableView* view = dialog->grdPreview;
+    toggleCell(dialog, 3, ImportTableModel::Take);
+    QTest::keyClick(view, Qt::Key_Space);
+    for (const int row : {2, 1, 0}) {
+        QTest::keyClick(view, Qt::Key_Up);
+        QCOMPARE(view->currentIndex().row(), row);
+        QCOMPARE(dialog->lblRowMessage->text(), cell(dialog, row, ImportTableModel::Message));
+    }
+    QTest::keyClick(view, Qt::Key_Down);
+    QCOMPARE(dialog->lblRowMessage->text(), u"2 行目: 配列は取り込めません。"_qs);
+    QVERIFY(dialog->lblRowMessage->isVisible());
+}
+
+// The tick cells are check boxes to a screen reader: named by their column, checkable, their state
+// and its changes reported, disabled where the box cannot be changed; every cell describes its row.
+void TestImport::boxesAreCheckBoxesToAScreenReader() {
+    PropertyFixture f;
+    QVERIFY(f.open());
+    frmImport* dialog = openImport(f);
+    QVERIFY(dialog);
+    paste(dialog, u"Private mstrName As String\r\nPrivate mlngA(3) As Long"_qs);
+    QTableView* view = dialog->grdPreview;
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->role(), QAccessible::Table);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    QAccessibleInterface* let = cells->cellAt(0, ImportTableModel::Let);
+    QCOMPARE(let->role(), QAccessible::CheckBox);
+    QCOMPARE(let->text(QAccessible::Name), u"Let"_qs);
+    QVERIFY(let->state().checkable && let->state().checked && !let->state().disabled);
+    QCOMPARE(let->actionInterface()->actionNames(), QStringList{u"toggle"_qs});
+    QCOMPARE(let->tableCellInterface()->columnHeaderCells().at(0)->text(QAccessible::Name), u"Let"_qs);
+    // Set is greyed for a String, every box of a refused row too.
+    QAccessibleInterface* set = cells->cellAt(0, ImportTableModel::Set);
+    QVERIFY(set->state().disabled && !set->state().checked);
+    QVERIFY(set->actionInterface()->actionNames().isEmpty());
+    QAccessibleInterface* refusedTake = cells->cellAt(1, ImportTableModel::Take);
+    QCOMPARE(refusedTake->role(), QAccessible::CheckBox);
+    QVERIFY(refusedTake->state().disabled);
+    QCOMPARE(cells->cellAt(1, ImportTableModel::PropertyName)->text(QAccessible::Description),
+             u"2 行目: 配列は取り込めません。"_qs);
+    QCOMPARE(cells->cellAt(0, ImportTableModel::PropertyName)->role(), QAccessible::Cell);
+    QCOMPARE(cells->cellAt(0, ImportTableModel::PropertyName)->text(QAccessible::Name), u"Name"_qs);
+
+    // Space on the current box. QTableView reports its focus as the child it numbers header row first,
+    // row by row, each row led by its vertical header's cell (hidden or not): that child is the box.
+    toggleCell(dialog, 0, ImportTableModel::Let);
+    QCOMPARE(checkOf(dialog, 0, ImportTableModel::Let), Qt::Unchecked);
+    QAccessibleEvent focus(view, QAccessible::Focus);
+    focus.setChild((0 + 1) * (ImportTableModel::ColumnCount + 1) + ImportTableModel::Let + 1);
+    QAccessibleInterface* focused = focus.accessibleInterface();
+    QVERIFY(focused);
+    QCOMPARE(focused->role(), QAccessible::CheckBox);
+    QCOMPARE(focused->text(QAccessible::Name), u"Let"_qs);
+    QCOMPARE(focused->tableCellInterface()->rowIndex(), 0);
+    QVERIFY(focused->state().focused && !focused->state().checked);
+    QCOMPARE(table->focusChild(), focused);
+    // The action a screen reader offers ticks it again.
+    cells->cellAt(0, ImportTableModel::Let)->actionInterface()->doAction(u"toggle"_qs);
+    QCOMPARE(checkOf(dialog, 0, ImportTableModel::Let), Qt::Checked);
+}
+
+// A module of one 8 MB line (under the import's limit), opened or pasted: the box shows it cut to what
+// the reading refuses anyway, so it is never laid out whole, and the table says why.
+void TestImport::overlongLineIsShownCut_data() {
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("opened") << true;
+    QTest::newRow("pasted") << false;
+}
+
+void TestImport::overlongLineIsShownCut() {
+    QFETCH(bool, fromFile);
+    PropertyFixture f;
+    QVERIFY(f.open());
+    QString line = u"Private "_qs;
+    line.reserve(8'000'020);
+    for (int i = 0; line.size() < 8'000'000; ++i)
+        line += u"n%1, "_qs.arg(i);
+    const QString text = line + u"\r\nPrivate mstrName As String"_qs;
+    frmImport* dialog = openImport(f);
+    QVERIFY(dialog);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(u"basHuge.bas"_qs);
+    TestFiles::writeAll(name, text.toLatin1());
+    OpenFileRecorder chooser(name);
+    if (fromFile)
+        MainWindowFixture::click(dialog->cmdOpenFile);
+    else
+        paste(dialog, text);
+    QTRY_VERIFY(dialog->cmdAdd->isEnabled());
+    const QTextDocument* document = dialog->txtDeclarations->document();
+    QCOMPARE(document->blockCount(), 2);
+    QCOMPARE(document->firstBlock().text(), line.left(1023) + QChar(0x2026));
+    QCOMPARE(document->lastBlock().text(), u"Private mstrName As String"_qs);
+    QCOMPARE(dialog->lblSummary->text(), u"可 1 件 / 注意 0 件 / 不可 1 件 / 無視 0 件"_qs);
+    QCOMPARE(cell(dialog, 0, ImportTableModel::Message), u"1 行目: 1 行は 1023 文字までです。"_qs);
 }
 
 void TestImport::fileThatCannotBeReadIsAClearError_data() {
