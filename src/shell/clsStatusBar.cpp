@@ -49,6 +49,7 @@ bool clsStatusBar::ShowMessage(const QString& text) {
         if (!m_window)
             return false;
         m_window->showMessage(text);
+        setDetail(QString());
         // Qt gives a screen reader the message as the bar's name but tells it of no change: tell it
         // of every message, a repeated one too, as a change of that name. Orca ignores such changes
         // away from the focus; it speaks the announcement as it is shown.
@@ -58,4 +59,11 @@ bool clsStatusBar::ShowMessage(const QString& text) {
             m_announcement->announce(text);
         return true;
     });
+}
+
+void clsStatusBar::setDetail(const QString& detail) {
+    if (!m_window)
+        return;
+    m_window->setToolTip(detail);
+    m_window->setAccessibleDescription(detail);
 }

@@ -19,6 +19,9 @@ public:
     bool CreateStatusBar(QWidget* parent);
     // Replaces the bar's text; true when there is a bar to take it.
     bool ShowMessage(const QString& text);
+    // What the message shown leaves out (a whole path): the bar's tool tip and accessible
+    // description, until the next message.
+    void setDetail(const QString& detail);
 
 private:
     std::int32_t m_uid = 0;

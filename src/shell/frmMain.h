@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class ClassModuleSave;
 class clsConsoleData;
 class clsStatusBar;
 class clsVersion;
@@ -45,6 +46,7 @@ public:
 
     QMenu* mnuFile = nullptr;
     QAction* mnuImport = nullptr;
+    QAction* mnuSaveClass = nullptr;
     QAction* mnuQuit = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuVer = nullptr;
@@ -77,6 +79,9 @@ private:
     void mnuImport_Click();
     void mnuQuit_Click();
     void mnuVer_Click();
+    // Writes the property page out as a class module file the user chooses.
+    void mnuSaveClass_Click();
+    std::unique_ptr<ClassModuleSave> m_classModule;
 
     frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version,
             std::optional<StartupLoad> startupLoad, QWidget* parent);

@@ -38,6 +38,13 @@ public:
     // many were added, and that leftOut more could not be taken. Gives the number added.
     int addImported(const std::vector<ImportPlan::Addition>& additions, int leftOut);
 
+    // What the two copy buttons put on the clipboard: every line of the member list followed by
+    // CR LF, and the procedure box's text.
+    QString memberDeclarations() const;
+    QString procedureText() const;
+    // The page shows at least one property.
+    bool holdsProperties() const;
+
     // The controls, reached by the main window's load as on a form.
     QLabel* lblPropertyName = nullptr;
     QLineEdit* txtPropertyName = nullptr;
@@ -66,6 +73,10 @@ public:
     // again with Ctrl+Y or Ctrl+Shift+Z. Whatever else changes the list pushes a QUndoCommand of its
     // own here, so that every undo finds the list as its command left it.
     QUndoStack* undoStack() const { return m_undo; }
+
+signals:
+    // Whenever a line comes or goes (add, delete, clear all, import, undo), with holdsProperties().
+    void holdsPropertiesChanged(bool holds);
 
 private:
     friend class PropertyUndo;
