@@ -1,6 +1,7 @@
 #include "DeclarationReader.h"
 
 #include "DeclarationText.h"
+#include "WrittenProperties.h"
 
 #include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
@@ -118,6 +119,9 @@ public:
             if (statements.empty() && comment)
                 ignore(m_block == Block::None ? QStringLiteral("コメント") : blockReason());
         }
+        // A property as the page writes it comes back as it was, its procedures accounted for.
+        for (const QString& name : WrittenProperties::restore(text, m_rows))
+            m_propertyNames.remove(name.toUpper());
         finish();
     }
 

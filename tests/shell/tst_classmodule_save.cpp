@@ -1,10 +1,13 @@
 #include "catalog/ProfileFile.h"
+#include "controls/CommandButton.h"
 #include "pages/property/PropertyFixture.h"
+#include "pages/property/frmImport.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -96,6 +99,7 @@ private slots:
     void writesThePageAsItsCopiesGiveIt();
     void replacingKeepsWhatThisRunDidNotWrite();
     void messageBoxModeNamesThePath();
+    void importReadsTheModuleBack();
     void rejectedClassNameWritesNothing_data();
     void rejectedClassNameWritesNothing();
     void cancelWritesNothing();
@@ -220,6 +224,39 @@ void tst_classmodule_save::messageBoxModeNamesThePath() {
     QCOMPARE(boxes.boxes[0].text, u"クラスモジュール Class1.cls を保存しました。\r\n"_s + target);
     QCOMPARE(boxes.boxes[0].caption, u"確認"_s);
     QCOMPARE(boxes.boxes[0].style, 64);
+}
+
+void tst_classmodule_save::importReadsTheModuleBack() {
+    // Written, emptied, opened again in the import dialog and added: the page is what it was.
+    PropertyFixture f;
+    QVERIFY(f.open());
+    QVERIFY(fillPage(f));
+    f.enter(u"Owner"_s, u"clsOwner"_s, u"mOwner"_s, false, true, false);
+    f.enter(u"Count"_s, u"Long"_s, u"m_lngCount"_s, false, false, true);
+    QCOMPARE(f.lines().size(), 4);
+    const QString members = f.copy(0);
+    const QString procedures = f.copy(1);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"clsOrder.cls"_s);
+    SaveFileRecorder chooser(target);
+    chooseMenuItem(*f.window, f.window->mnuSaveClass);
+    PropertyFixture::click(f.button(u"cmdClearAll"_s));
+    QVERIFY(f.lines().isEmpty());
+
+    OpenFileRecorder opener(target);
+    QTest::keyClick(f.window.get(), Qt::Key_I, Qt::ControlModifier);
+    frmImport* dialog = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        dialog = f.window->findChild<frmImport*>();
+        return dialog && dialog->isVisible();
+    }));
+    PropertyFixture::click(dialog->cmdOpenFile);
+    QCOMPARE(dialog->lblSummary->text(), u"可 3 件 / 注意 1 件 / 不可 0 件 / 無視 28 件"_s);
+    PropertyFixture::click(dialog->cmdAdd);
+    QVERIFY(QTest::qWaitFor([&] { return !f.window->findChild<frmImport*>(); }));
+    QVERIFY(f.activate());
+    QCOMPARE(f.copy(0), members);
+    QCOMPARE(f.copy(1), procedures);
 }
 
 void tst_classmodule_save::rejectedClassNameWritesNothing_data() {
