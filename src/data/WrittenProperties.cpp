@@ -118,8 +118,13 @@ QStringList restore(const QString& text, std::vector<ImportPlan::Row>& rows) {
             row.firstLine > lines.size())
             continue;
         const QString declared = row.declaredName;
-        if (lines[row.firstLine - 1] !=
-            QStringLiteral("Private ") + declared + QStringLiteral(" As ") + row.dataType)
+        // The type as the page wrote it, which the reading may have spelled as the catalog does.
+        const QString start = QStringLiteral("Private ") + declared + QStringLiteral(" As ");
+        const QString& line = lines[row.firstLine - 1];
+        if (!line.startsWith(start))
+            continue;
+        const QString type = line.mid(start.size());
+        if (type.compare(row.dataType, Qt::CaseInsensitive) != 0)
             continue;
         const auto found = byMember.constFind(declared.toUpper());
         if (found == byMember.constEnd())
@@ -146,7 +151,7 @@ QStringList restore(const QString& text, std::vector<ImportPlan::Row>& rows) {
                               : chosen[Set] ? chosen[Set]->parameter
                                             : QString());
         property.setPropertyName(name);
-        property.setDataType(row.dataType);
+        property.setDataType(type);
         property.setMemberName(declared);
         property.setIsObject(isObject);
         property.setLetProcedureFlg(chosen[Let] ? 1 : 0);
@@ -164,6 +169,7 @@ QStringList restore(const QString& text, std::vector<ImportPlan::Row>& rows) {
             continue;
 
         row.propertyName = name;
+        row.dataType = type;
         row.memberName = declared;
         row.isObject = isObject;
         row.let = property.LetProcedureFlg();

@@ -45,6 +45,9 @@ void chooseMenuItem(frmMain& window, QAction* item) {
     // A disabled item leaves the menu open.
     if (window.mnuFile->isVisible())
         window.mnuFile->close();
+    // The closed menu leaves no window active under the offscreen platform.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
 bool fillUp(const QString& directory) {
