@@ -1,7 +1,7 @@
-#include "catalog/ProfileFile.h"
 #include "controls/CommandButton.h"
 #include "pages/property/PropertyFixture.h"
 #include "pages/property/frmImport.h"
+#include "support/FileFaults.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
 
@@ -14,7 +14,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <functional>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -48,16 +47,6 @@ void chooseMenuItem(frmMain& window, QAction* item) {
     // The closed menu leaves no window active under the offscreen platform.
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
-bool fillUp(const QString& directory) {
-    QFile filler(QDir(directory).filePath(u"filler"_s));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size()) {
-    }
-    return true;
 }
 
 // The page with Name (String, Let and Get) and Items (Collection, Set and Get), Items moved up.
@@ -316,6 +305,7 @@ void tst_classmodule_save::refusedWriteLosesNothing_data() {
     QTest::newRow("full file system") << u"full file system"_s << full;
     QTest::newRow("read-only file system") << u"read-only file system"_s << denied;
     QTest::newRow("write-protected file") << u"write-protected file"_s << denied;
+    QTest::newRow("folder without write permission") << u"read-only folder"_s << denied;
     QTest::newRow("target is a folder") << u"folder"_s << u"同じ名前のフォルダがあります。"_s;
     QTest::newRow("name without a code page 932 form")
         << u"name"_s << u"ファイル名にコードページ 932 で書けない文字があります。"_s;
@@ -337,24 +327,14 @@ void tst_classmodule_save::refusedWriteLosesNothing() {
     });
     const QByteArray path = QFile::encodeName(folder.path());
     if (fault.startsWith(u"hook"_s)) {
-        const QStringList parts = fault.split(u' ');
-        const ProfileFile::Step step = parts[1] == u"open"_s    ? ProfileFile::Step::Open
-                                       : parts[1] == u"write"_s ? ProfileFile::Step::Write
-                                       : parts[1] == u"flush"_s ? ProfileFile::Step::Flush
-                                                                : ProfileFile::Step::Commit;
-        const ProfileFile::Fault kind = parts[2] == u"denied"_s ? ProfileFile::Fault::PermissionDenied
-                                        : parts[2] == u"full"_s ? ProfileFile::Fault::DiskFull
-                                                                : ProfileFile::Fault::Other;
-        const ProfileFile::FaultHook previous =
-            ProfileFile::installFaultHook([step, kind](ProfileFile::Step at, const QString&) {
-                return at == step ? kind : ProfileFile::Fault::None;
-            });
-        lift = [previous] { ProfileFile::installFaultHook(previous); };
+        lift = FileFaults::refuseStep(fault);
     } else if (fault == u"full file system"_s || fault == u"read-only file system"_s) {
         if (!privateMounts)
             QSKIP("mounting a file system needs root and a mount namespace of the test's own");
         QVERIFY(mount("tolvane-test", path.constData(), "tmpfs", 0, "size=64k") == 0);
         release = [path] { umount2(path.constData(), MNT_DETACH); };
+    } else if (fault == u"read-only folder"_s && geteuid() == 0) {
+        QSKIP("root writes into any folder");
     } else if (fault == u"folder"_s) {
         QVERIFY(QDir(folder.path()).mkdir(u"Class1.cls"_s));
     } else if (fault == u"name"_s) {
@@ -365,11 +345,16 @@ void tst_classmodule_save::refusedWriteLosesNothing() {
     if (fault != u"folder"_s)
         TestFiles::writeAll(target, old);
     if (fault == u"full file system"_s) {
-        QVERIFY(fillUp(folder.path()));
+        QVERIFY(FileFaults::fillUp(folder.path()));
         lift = [&folder] { QFile::remove(folder.filePath(u"filler"_s)); };
     } else if (fault == u"read-only file system"_s) {
         QVERIFY(mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
         lift = [path] { mount(nullptr, path.constData(), nullptr, MS_REMOUNT, nullptr); };
+    } else if (fault == u"read-only folder"_s) {
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        lift = [&folder] {
+            QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
     } else if (fault == u"write-protected file"_s) {
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner));
         lift = [target] { QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner); };
@@ -407,8 +392,7 @@ void tst_classmodule_save::refusedWriteLosesNothing() {
 
 int main(int argc, char* argv[]) {
     // Before any thread exists: the namespace is then the whole process's.
-    privateMounts = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
-                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    privateMounts = FileFaults::privateMounts();
     QApplication application(argc, argv);
     tst_classmodule_save test;
     return QTest::qExec(&test, argc, argv);
