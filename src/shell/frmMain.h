@@ -81,6 +81,7 @@ private:
     void mnuVer_Click();
     // Writes the property page out as a class module file the user chooses.
     void mnuSaveClass_Click();
+    // The folder last chosen and the bytes last written, for the run.
     std::unique_ptr<ClassModuleSave> m_classModule;
 
     frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version,

@@ -1,4 +1,5 @@
 #include "controls/CommandButton.h"
+#include "model/clsProperties.h"
 #include "pages/property/PropertyFixture.h"
 #include "pages/property/frmImport.h"
 #include "support/FileFaults.h"
@@ -92,6 +93,7 @@ private slots:
     void replacingKeepsWhatThisRunDidNotWrite();
     void messageBoxModeNamesThePath();
     void importReadsTheModuleBack();
+    void fullPageIsWritten();
     void rejectedClassNameWritesNothing_data();
     void rejectedClassNameWritesNothing();
     void cancelWritesNothing();
@@ -249,6 +251,27 @@ void tst_classmodule_save::importReadsTheModuleBack() {
     QVERIFY(f.activate());
     QCOMPARE(f.copy(0), members);
     QCOMPARE(f.copy(1), procedures);
+}
+
+void tst_classmodule_save::fullPageIsWritten() {
+    // 32767 properties, added as the import's add puts them on the page.
+    PropertyFixture f;
+    QVERIFY(f.open());
+    std::vector<ImportPlan::Addition> additions;
+    for (int i = 0; i < clsProperties::MaxCount; ++i) {
+        const QString n = QString::number(i);
+        additions.push_back({{u"P"_s + n, u"Long"_s, u"mlngP"_s + n, 1, 0, 1}, 0});
+    }
+    QCOMPARE(f.page->addImported(additions, 0), int(clsProperties::MaxCount));
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"clsFull.cls"_s);
+    SaveFileRecorder chooser(target);
+    chooseMenuItem(*f.window, f.window->mnuSaveClass);
+    QCOMPARE(f.status(), u"確認 : クラスモジュール clsFull.cls を保存しました。"_s);
+    const QByteArray written = TestFiles::readAll(target);
+    QVERIFY(written == header("clsFull") + f.copy(0).toLatin1() + "\r\n" + f.copy(1).toLatin1());
+    QVERIFY(written.endsWith(
+        "Public Property Get P32766() As Long\r\n\tP32766 = mlngP32766\r\nEnd Property\r\n"));
 }
 
 void tst_classmodule_save::rejectedClassNameWritesNothing_data() {
