@@ -25,9 +25,8 @@ QString reasonOf(const VbError& error) {
     case 70:
         return QStringLiteral("書き込みが許可されていません。");
     default:
-        return QStringLiteral("ファイルに書き込めません (%1 : %2)。")
-            .arg(error.number())
-            .arg(error.description());
+        // The description goes to the tool tip, where there is room for it.
+        return QStringLiteral("書き込めません (エラー %1)。").arg(error.number());
     }
 }
 
@@ -60,13 +59,13 @@ ClassModuleSave::Message ClassModuleSave::saveTo(const QString& fileName, const 
         return {QStringLiteral("クラス名を正しく入力してください。"), Caution, 48, path};
     // The module goes to the editors of another desktop, which name files in code page 932.
     if (!CodePage::canEncode(name))
-        return refused(QStringLiteral("ファイル名にコードページ 932 で書けない文字があります。"));
+        return refused(QStringLiteral("名前に Shift_JIS にない文字があります。"));
     if (PlatformFiles::statusOf(fileName, true).kind == PlatformFiles::Kind::Directory)
         return refused(QStringLiteral("同じ名前のフォルダがあります。"));
     const std::optional<QByteArray> bytes =
         ClassModuleWriter::moduleBytes(className, page.memberDeclarations(), page.procedureText());
     if (!bytes)
-        return refused(QStringLiteral("コードページ 932 で書けない文字があります。"));
+        return refused(QStringLiteral("Shift_JIS にない文字があります。"));
 
     const QString place = QDir::cleanPath(QFileInfo(PlatformFiles::linkTarget(fileName)).absoluteFilePath());
     const auto known = m_written.constFind(place);
@@ -75,8 +74,11 @@ ClassModuleSave::Message ClassModuleSave::saveTo(const QString& fileName, const 
             backup = ClassModuleFile::save(
                 fileName, *bytes,
                 known == m_written.constEnd() ? std::nullopt : std::optional<QByteArray>(known.value()));
-        }))
-        return refused(reasonOf(*error));
+        })) {
+        Message message = refused(reasonOf(*error));
+        message.detail += QStringLiteral("\n%1 : %2").arg(error->number()).arg(error->description());
+        return message;
+    }
     m_written.insert(place, *bytes);
 
     QString text = QStringLiteral("クラスモジュール %1 を保存しました。").arg(name);

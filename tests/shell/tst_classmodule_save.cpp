@@ -188,6 +188,7 @@ void tst_classmodule_save::replacingKeepsWhatThisRunDidNotWrite() {
         f.status(),
         u"確認 : クラスモジュール Class1.cls を保存しました。元の内容は Class1.cls.bak に残しました。"_s);
     QCOMPARE(TestFiles::readAll(target + u".bak"_s), handMade);
+    QVERIFY(f.statusBar()->fontMetrics().horizontalAdvance(f.status()) < f.statusBar()->width() - 8);
     QCOMPARE(TestFiles::readAll(target), header("Class1") + PageModule);
 
     // Changed by someone else since: kept again, over the old backup.
@@ -320,7 +321,7 @@ void tst_classmodule_save::refusedWriteLosesNothing_data() {
     const QString full = u"ディスクがいっぱいです。"_s;
     // Through the catalog's fault hook, one step of the write after the other.
     QTest::newRow("open refused: read-only folder") << u"hook open denied"_s << denied;
-    QTest::newRow("write refused otherwise") << u"hook write other"_s << u"ファイルに書き込めません (75 : "_s;
+    QTest::newRow("write refused otherwise") << u"hook write other"_s << u"書き込めません (エラー 75)。"_s;
     QTest::newRow("flush refused: full disk") << u"hook flush full"_s << full;
     QTest::newRow("write refused: full disk") << u"hook write full"_s << full;
     QTest::newRow("replace refused") << u"hook commit denied"_s << denied;
@@ -331,7 +332,7 @@ void tst_classmodule_save::refusedWriteLosesNothing_data() {
     QTest::newRow("folder without write permission") << u"read-only folder"_s << denied;
     QTest::newRow("target is a folder") << u"folder"_s << u"同じ名前のフォルダがあります。"_s;
     QTest::newRow("name without a code page 932 form")
-        << u"name"_s << u"ファイル名にコードページ 932 で書けない文字があります。"_s;
+        << u"name"_s << u"名前に Shift_JIS にない文字があります。"_s;
 }
 
 void tst_classmodule_save::refusedWriteLosesNothing() {
@@ -389,8 +390,14 @@ void tst_classmodule_save::refusedWriteLosesNothing() {
     chooseMenuItem(*f.window, f.window->mnuSaveClass);
     const QString name = QFileInfo(target).fileName();
     const QString message = u"警告 : クラスモジュール "_s + name + u" を保存できません。"_s + reason;
-    QVERIFY2(f.status().startsWith(message), qPrintable(f.status()));
-    QCOMPARE(f.statusBar()->toolTip(), target);
+    QCOMPARE(f.status(), message);
+    // The path in the tool tip, and what the system said of a refused write.
+    QVERIFY2(f.statusBar()->toolTip() == target || f.statusBar()->toolTip().startsWith(target + u"\n"_s),
+             qPrintable(f.statusBar()->toolTip()));
+    // The message fits the bar; the path is in the tool tip.
+    QVERIFY2(f.statusBar()->fontMetrics().horizontalAdvance(f.status()) < f.statusBar()->width() - 8,
+             qPrintable(u"%1 of %2"_s.arg(f.statusBar()->fontMetrics().horizontalAdvance(f.status()))
+                            .arg(f.statusBar()->width())));
     // Expected failures: no error report.
     QVERIFY(errors.errors.isEmpty());
     // The old file stays byte for byte, no temporary file and no backup are left.
