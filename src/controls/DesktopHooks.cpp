@@ -45,6 +45,18 @@ QString realOpenFile(QWidget* parent, const QString& caption, const QString& fil
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString realSaveFile(QWidget* parent, const QString& caption, const QString& filter, const QString& suggested,
+                     const QString& defaultSuffix) {
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
 MessageBoxHook& messageBoxHook() {
     static MessageBoxHook hook = realMessageBox;
     return hook;
@@ -59,6 +71,10 @@ OpenAddressHook& openAddressHook() {
 }
 OpenFileHook& openFileHook() {
     static OpenFileHook hook = realOpenFile;
+    return hook;
+}
+SaveFileHook& saveFileHook() {
+    static SaveFileHook hook = realSaveFile;
     return hook;
 }
 } // namespace
@@ -89,6 +105,14 @@ OpenFileHook installOpenFile(OpenFileHook hook) {
 }
 QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter) {
     return openFileHook()(parent, caption, filter);
+}
+
+SaveFileHook installSaveFile(SaveFileHook hook) {
+    return std::exchange(saveFileHook(), hook ? std::move(hook) : SaveFileHook(realSaveFile));
+}
+QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& suggested, const QString& defaultSuffix) {
+    return saveFileHook()(parent, caption, filter, suggested, defaultSuffix);
 }
 
 } // namespace DesktopHooks

@@ -31,4 +31,13 @@ using OpenFileHook = std::function<QString(QWidget* parent, const QString& capti
 OpenFileHook installOpenFile(OpenFileHook hook);
 QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter);
 
+// The file the user chooses to save to in the desktop's file dialog, which asks before replacing a
+// file; empty when they cancel. The dialog starts at suggested (a folder and a file name) and adds
+// defaultSuffix to a name typed without one.
+using SaveFileHook = std::function<QString(QWidget* parent, const QString& caption, const QString& filter,
+                                           const QString& suggested, const QString& defaultSuffix)>;
+SaveFileHook installSaveFile(SaveFileHook hook);
+QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& suggested, const QString& defaultSuffix);
+
 } // namespace DesktopHooks

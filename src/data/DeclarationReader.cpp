@@ -2,6 +2,7 @@
 
 #include "DeclarationGrammar.h"
 #include "PropertyNaming.h"
+#include "WrittenProperties.h"
 
 #include "catalog/clsDataTypes.h"
 #include "common/CodePage.h"
@@ -50,6 +51,9 @@ public:
                 break;
             }
         }
+        // A property as the page writes it comes back as it was, its procedures accounted for.
+        for (const QString& name : WrittenProperties::restore(text, m_rows))
+            m_module.properties.remove(name.toUpper());
         finish();
     }
 

@@ -112,3 +112,10 @@ bool clsStatusBar::ShowMessage(const QString& text, const QString& detail) {
         return true;
     });
 }
+
+void clsStatusBar::setDetail(const QString& detail) {
+    if (!m_window)
+        return;
+    m_window->setToolTip(detail);
+    m_window->setAccessibleDescription(detail);
+}

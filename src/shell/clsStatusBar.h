@@ -27,6 +27,9 @@ public:
     // Tells a screen reader of the text through the bar's notification, the bar's own text left as
     // it is; true when there is a bar.
     bool Announce(const QString& text);
+    // What a message shown whole leaves out (the path of a file it names): the bar's tool tip and
+    // accessible description, until the next message.
+    void setDetail(const QString& detail);
 
 private:
     std::int32_t m_uid = 0;

@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "AltLetterKeys.h"
+#include "ClassModuleSave.h"
 #include "ProgramIcon.h"
 #include "TabStrip.h"
 #include "clsStatusBar.h"
@@ -85,6 +86,9 @@ frmMain::frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version
     pctDataType->setFont(UiFonts::proportionalGothic(9));
     pctDataType->setGeometry(DataTypePagePlace);
     pctDataType->hide();
+    // The module menu item follows the page: enabled while it shows a property.
+    m_classModule = std::make_unique<ClassModuleSave>();
+    connect(pctMain, &PropertyPage::holdsPropertiesChanged, mnuSaveClass, &QAction::setEnabled);
 
     Form_Load();
     createPageKeys();
@@ -108,6 +112,10 @@ void frmMain::createMenus() {
     mnuImport->setObjectName(QStringLiteral("mnuImport"));
     mnuImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(mnuImport, &QAction::triggered, this, &frmMain::mnuImport_Click);
+    mnuSaveClass = mnuFile->addAction(QStringLiteral("クラスモジュールとして保存(&M)..."));
+    mnuSaveClass->setObjectName(QStringLiteral("mnuSaveClass"));
+    mnuSaveClass->setEnabled(false);
+    connect(mnuSaveClass, &QAction::triggered, this, &frmMain::mnuSaveClass_Click);
     mnuQuit = mnuFile->addAction(QStringLiteral("終了(&X)"));
     mnuQuit->setObjectName(QStringLiteral("mnuQuit"));
     connect(mnuQuit, &QAction::triggered, this, &frmMain::mnuQuit_Click);
@@ -302,6 +310,25 @@ void frmMain::mnuImport_Click() {
         auto* dialog = new frmImport(*pctMain, *m_data, m_version, this);
         connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
         dialog->open();
+    });
+}
+
+void frmMain::mnuSaveClass_Click() {
+    guarded(QStringLiteral("mnuSaveClass_Click"), [this] {
+        if (!pctMain || !pctMain->holdsProperties())
+            return;
+        const std::optional<ClassModuleSave::Message> message = m_classModule->run(this, *pctMain);
+        if (!message)
+            return;
+        // The path goes where the line has room for it: the status bar's tool tip, or the box.
+        if (m_version.Major() > 2) {
+            msb_ShowMessage(message->text, message->title, message->style);
+            if (m_statusBar)
+                m_statusBar->setDetail(message->detail);
+        } else {
+            msb_ShowMessage(message->text + QStringLiteral("\r\n") + message->detail, message->title,
+                            message->style);
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class ClassModuleSave;
 class clsConsoleData;
 class clsStatusBar;
 class clsVersion;
@@ -49,6 +50,7 @@ public:
 
     QMenu* mnuFile = nullptr;
     QAction* mnuImport = nullptr;
+    QAction* mnuSaveClass = nullptr;
     QAction* mnuQuit = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuVer = nullptr;
@@ -81,6 +83,10 @@ private:
     void mnuImport_Click();
     void mnuQuit_Click();
     void mnuVer_Click();
+    // Writes the property page out as a class module file the user chooses.
+    void mnuSaveClass_Click();
+    // The folder last chosen and the bytes last written, for the run.
+    std::unique_ptr<ClassModuleSave> m_classModule;
 
     frmMain(std::shared_ptr<clsConsoleData> data, const clsVersion& version,
             std::optional<StartupLoad> startupLoad, QWidget* parent);

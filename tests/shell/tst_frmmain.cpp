@@ -235,9 +235,12 @@ void tst_frmmain::menus() {
     QCOMPARE(bar[1]->menu(), window.mnuHelp);
     QCOMPARE(window.mnuFile->title(), u"ファイル(&F)"_s);
     QCOMPARE(window.mnuFile->objectName(), u"mnuFile"_s);
-    QCOMPARE(window.mnuFile->actions(), (QList<QAction*>{window.mnuImport, window.mnuQuit}));
+    QCOMPARE(window.mnuFile->actions(),
+             (QList<QAction*>{window.mnuImport, window.mnuSaveClass, window.mnuQuit}));
     QCOMPARE(window.mnuImport->text(), u"宣言から取り込み(&I)..."_s);
     QCOMPARE(window.mnuImport->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    QCOMPARE(window.mnuSaveClass->text(), u"クラスモジュールとして保存(&M)..."_s);
+    QCOMPARE(window.mnuSaveClass->objectName(), u"mnuSaveClass"_s);
     QCOMPARE(window.mnuQuit->text(), u"終了(&X)"_s);
     QCOMPARE(window.mnuQuit->objectName(), u"mnuQuit"_s);
     QCOMPARE(window.mnuHelp->title(), u"ヘルプ(&H)"_s);

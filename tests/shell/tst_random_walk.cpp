@@ -1,6 +1,9 @@
 #include "catalog/ProfileFile.h"
+#include "catalog/clsDataTypes.h"
 #include "controls/CommandButton.h"
 #include "controls/ListBox.h"
+#include "data/DeclarationReader.h"
+#include "model/clsProperties.h"
 #include "pages/datatype/DataTypePage.h"
 #include "pages/property/ImportTableModel.h"
 #include "pages/property/PropertyPage.h"
@@ -17,10 +20,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <optional>
@@ -331,7 +337,7 @@ void Model::redo() {
 
 class Walk {
 public:
-    Walk(MainWindowFixture& fixture, quint32 seed) : f(fixture), random(seed) {
+    Walk(MainWindowFixture& fixture, quint32 seed) : moduleDice(~seed), f(fixture), random(seed) {
         property = f.window->pctMain;
         types = f.window->pctDataType;
     }
@@ -384,6 +390,10 @@ private:
     QString save();
     QString foreignSave();
     QString restore(const FileCase* file);
+    // Writes the page out as a class module and reads the file back with the import's reader.
+    QString writeModule();
+    QTemporaryDir moduleFolder;
+    QRandomGenerator moduleDice;
 
     MainWindowFixture& f;
     QRandomGenerator random;
@@ -392,6 +402,9 @@ private:
 };
 
 QString Walk::step() {
+    // A die of its own, so that the other steps come as they came before this one existed.
+    if (moduleDice.bounded(15) == 0)
+        return writeModule();
     if (pick(4) == 0)
         return gestureStep();
     if (pick(12) == 0)
@@ -976,6 +989,56 @@ QString Walk::mismatch() {
         return u"the backup holds:\n%1\nexpected:\n%2"_s.arg(
             QString::fromLatin1(TestFiles::readAll(backupName)), QString::fromLatin1(model.backup));
     return {};
+}
+
+QString Walk::writeModule() {
+    frmMain& window = *f.window;
+    if (window.mnuSaveClass->isEnabled() != !model.properties.empty()) {
+        failure = u"クラスモジュールとして保存 enabled %1 with %2 properties"_s
+                      .arg(window.mnuSaveClass->isEnabled())
+                      .arg(model.properties.size());
+        return u"write the module"_s;
+    }
+    if (model.properties.empty())
+        return u"write the module: nothing to write"_s;
+    const QString fileName = moduleFolder.filePath(u"clsWalk.cls"_s);
+    SaveFileRecorder chooser(fileName);
+    QTest::mouseClick(window.menuBar(), Qt::LeftButton, {},
+                      window.menuBar()->actionGeometry(window.mnuFile->menuAction()).center());
+    if (QTest::qWaitFor([&] { return window.mnuFile->isVisible(); }))
+        QTest::mouseClick(window.mnuFile, Qt::LeftButton, {},
+                          window.mnuFile->actionGeometry(window.mnuSaveClass).center());
+    // The closed menu leaves no window active under the offscreen platform.
+    f.activate();
+    if (f.status() != u"確認 : クラスモジュール clsWalk.cls を保存しました。"_s) {
+        failure = u"writing the module showed: %1"_s.arg(f.status());
+        return u"write the module"_s;
+    }
+    // Read back as the import dialog's ファイルを開く reads it, into an empty page; with no catalog,
+    // so that types the catalog has changed since settle nothing: the module alone carries them.
+    const clsDataTypes noCatalog;
+    clsProperties page;
+    page.setParameter(model.parameter);
+    const ImportPlan plan =
+        DeclarationReader::read(DeclarationReader::readModuleFile(fileName), noCatalog, page, f.version);
+    QStringList read;
+    for (const ImportPlan::Addition& a : plan.additions())
+        read << u"%1 %2 %3 L%4 S%5 G%6 o%7"_s.arg(a.entry.propertyName, a.entry.dataType, a.entry.memberName)
+                    .arg(a.entry.let)
+                    .arg(a.entry.set)
+                    .arg(a.entry.get)
+                    .arg(a.isObject);
+    QStringList shown;
+    for (const Property& p : model.properties)
+        shown << u"%1 %2 %3 L%4 S%5 G%6 o%7"_s.arg(p.name, p.type, p.member)
+                     .arg(p.let)
+                     .arg(p.set)
+                     .arg(p.get)
+                     .arg(p.isObject);
+    if (read != shown)
+        failure = u"the module reads back as:\n  %1\nthe page holds:\n  %2"_s.arg(read.join(u"\n  "_s),
+                                                                                  shown.join(u"\n  "_s));
+    return u"write the module"_s;
 }
 
 } // namespace

@@ -64,3 +64,16 @@ OpenFileRecorder::OpenFileRecorder(QString chosen) : answer(std::move(chosen)) {
 OpenFileRecorder::~OpenFileRecorder() {
     DesktopHooks::installOpenFile(std::move(m_previous));
 }
+
+SaveFileRecorder::SaveFileRecorder(QString chosen) : answer(std::move(chosen)) {
+    m_previous =
+        DesktopHooks::installSaveFile([this](QWidget* parent, const QString& caption, const QString& filter,
+                                             const QString& suggested, const QString& defaultSuffix) {
+            requests.append({parent, caption, filter, suggested, defaultSuffix});
+            return answer;
+        });
+}
+
+SaveFileRecorder::~SaveFileRecorder() {
+    DesktopHooks::installSaveFile(std::move(m_previous));
+}

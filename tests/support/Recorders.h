@@ -79,3 +79,22 @@ public:
 private:
     DesktopHooks::OpenFileHook m_previous;
 };
+
+// Answers the save dialog with a chosen path (empty: the user cancels) and records each request.
+struct SaveFileRequest {
+    QWidget* parent;
+    QString caption;
+    QString filter;
+    QString suggested;
+    QString defaultSuffix;
+};
+class SaveFileRecorder {
+public:
+    explicit SaveFileRecorder(QString answer = {});
+    ~SaveFileRecorder();
+    QString answer;
+    QList<SaveFileRequest> requests;
+
+private:
+    DesktopHooks::SaveFileHook m_previous;
+};

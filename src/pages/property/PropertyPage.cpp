@@ -165,6 +165,10 @@ void PropertyPage::bindEvents() {
     FieldEvents::of(txtProcedure).onGotFocus([this] { txtProcedure_GotFocus(); });
 
     connect(lstMember, &ListBox::Click, this, [this] { lstMember_Click(); });
+    const auto linesChanged = [this] { emit holdsPropertiesChanged(holdsProperties()); };
+    connect(&lstMember->lines(), &QAbstractItemModel::rowsInserted, this, linesChanged);
+    connect(&lstMember->lines(), &QAbstractItemModel::rowsRemoved, this, linesChanged);
+    connect(&lstMember->lines(), &QAbstractItemModel::modelReset, this, linesChanged);
     connect(cmdEntryProperty, &QPushButton::clicked, this, [this] { cmdEntryProperty_Click(); });
     connect(cmdDelProperty, &QPushButton::clicked, this, [this] { cmdDelProperty_Click(); });
     connect(cmdClearProperty, &QPushButton::clicked, this, [this] { cmdClearProperty_Click(); });
@@ -322,15 +326,23 @@ void PropertyPage::cmdCopy_Click(int index) {
         m_messages.msb_ShowMessage(index == 0 ? QStringLiteral("メンバ変数をコピーしました。")
                                               : QStringLiteral("プロパティプロシージャをコピーしました。"),
                                    Confirmation, 64);
-        if (index != 0) {
-            DesktopHooks::setClipboardText(m_listing->procedures());
-            return;
-        }
-        QString declarations;
-        for (const QString& line : m_listing->declarations())
-            declarations += line + CrLf;
-        DesktopHooks::setClipboardText(declarations);
+        DesktopHooks::setClipboardText(index == 0 ? memberDeclarations() : procedureText());
     });
+}
+
+QString PropertyPage::memberDeclarations() const {
+    QString declarations;
+    for (const QString& line : m_listing->declarations())
+        declarations += line + CrLf;
+    return declarations;
+}
+
+QString PropertyPage::procedureText() const {
+    return m_listing->procedures();
+}
+
+bool PropertyPage::holdsProperties() const {
+    return lstMember->count() > 0;
 }
 
 void PropertyPage::txtProcedure_GotFocus() {

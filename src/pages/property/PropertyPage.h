@@ -39,6 +39,13 @@ public:
     // many were added, and that leftOut more could not be taken. Gives the number added.
     int addImported(const std::vector<ImportPlan::Addition>& additions, int leftOut);
 
+    // What the two copy buttons put on the clipboard: every line of the member list followed by
+    // CR LF, and the procedure box's text.
+    QString memberDeclarations() const;
+    QString procedureText() const;
+    // The page shows at least one property.
+    bool holdsProperties() const;
+
     // The controls, reached by the main window's load as on a form.
     QLabel* lblPropertyName = nullptr;
     QLineEdit* txtPropertyName = nullptr;
@@ -62,6 +69,10 @@ public:
     CommandButton* cmdDelProperty = nullptr;
     QLabel* Label2 = nullptr;
     QPlainTextEdit* txtProcedure = nullptr;
+
+signals:
+    // Whenever a line comes or goes (add, delete, clear all, import, undo), with holdsProperties().
+    void holdsPropertiesChanged(bool holds);
 
 private:
     void createControls();
