@@ -8,6 +8,8 @@
 // "peak_per_byte" that peak over the file's size (the target is 3 at most). The summary printed
 // last gives the medians of the load and of the floor, CPU time beside wall time, and their ratio.
 #include "catalog/ProfileFile.h"
+#include "catalog/CatalogStore.h"
+#include "common/FileIo.h"
 #include "catalog/clsDataTypes.h"
 #include "common/ErrorReport.h"
 
@@ -99,7 +101,7 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexc
 
 namespace {
 
-constexpr qsizetype FileSize = ProfileFile::MaxFileSize - 1024;
+constexpr qsizetype FileSize = CatalogStore::MaxFileSize - 1024;
 
 // Lines are added while they fit.
 QByteArray fillTo(QByteArray bytes, const auto& line) {

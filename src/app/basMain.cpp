@@ -2,7 +2,7 @@
 
 #include "LaterStarts.h"
 
-#include "catalog/ProfileFile.h"
+#include "common/FileIo.h"
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
 #include "common/Guard.h"
@@ -130,7 +130,7 @@ int run(const std::function<Places()>& findPlaces) {
             data->DataTypes().setOwnCopy(places.userCatalogDirectory + QStringLiteral("/datatype.dat"));
         // A save killed before its rename leaves a full copy of the catalog beside it; the lock
         // says no save of this user runs on it now.
-        ProfileFile::removeSaveLeftovers(data->DataTypes().DataFileName());
+        FileIo::removeSaveLeftovers(data->DataTypes().DataFileName());
         // Start-up goes on whatever the load found; the window only learns its result.
         const bool loaded = data->DataTypes().LoadDataType();
         version.setFileName(QStringLiteral("SHDocVw.dll"));

@@ -1,4 +1,6 @@
 #include "catalog/ProfileFile.h"
+#include "catalog/CatalogStore.h"
+#include "common/FileIo.h"
 #include "catalog/clsDataTypes.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
@@ -70,12 +72,12 @@ bool writeCatalog(clsDataTypes& types, const QString& parameter, const QStringLi
 
 class FaultInjection {
 public:
-    explicit FaultInjection(ProfileFile::FaultHook hook)
-        : m_previous(ProfileFile::installFaultHook(std::move(hook))) {}
-    ~FaultInjection() { ProfileFile::installFaultHook(std::move(m_previous)); }
+    explicit FaultInjection(FileIo::FaultHook hook)
+        : m_previous(FileIo::installFaultHook(std::move(hook))) {}
+    ~FaultInjection() { FileIo::installFaultHook(std::move(m_previous)); }
 
 private:
-    ProfileFile::FaultHook m_previous;
+    FileIo::FaultHook m_previous;
 };
 
 // A catalog pointed at datatype.dat in a fresh directory.
@@ -642,24 +644,24 @@ void TestDataTypeFile::refusedValueKeepsTheOldFile() {
 }
 
 void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile_data() {
-    QTest::addColumn<ProfileFile::Step>("step");
-    QTest::addColumn<ProfileFile::Fault>("fault");
+    QTest::addColumn<FileIo::Step>("step");
+    QTest::addColumn<FileIo::Fault>("fault");
     QTest::addColumn<int>("number");
     QTest::newRow("read-only directory")
-        << ProfileFile::Step::Open << ProfileFile::Fault::PermissionDenied << 70;
-    QTest::newRow("open refused otherwise") << ProfileFile::Step::Open << ProfileFile::Fault::Other << 75;
+        << FileIo::Step::Open << FileIo::Fault::PermissionDenied << 70;
+    QTest::newRow("open refused otherwise") << FileIo::Step::Open << FileIo::Fault::Other << 75;
     QTest::newRow("disk full while writing")
-        << ProfileFile::Step::Write << ProfileFile::Fault::DiskFull << 61;
-    QTest::newRow("write refused") << ProfileFile::Step::Write << ProfileFile::Fault::Other << 75;
-    QTest::newRow("disk full at the flush") << ProfileFile::Step::Flush << ProfileFile::Fault::DiskFull << 61;
-    QTest::newRow("rename refused") << ProfileFile::Step::Commit << ProfileFile::Fault::PermissionDenied
+        << FileIo::Step::Write << FileIo::Fault::DiskFull << 61;
+    QTest::newRow("write refused") << FileIo::Step::Write << FileIo::Fault::Other << 75;
+    QTest::newRow("disk full at the flush") << FileIo::Step::Flush << FileIo::Fault::DiskFull << 61;
+    QTest::newRow("rename refused") << FileIo::Step::Commit << FileIo::Fault::PermissionDenied
                                     << 70;
-    QTest::newRow("rename failed") << ProfileFile::Step::Commit << ProfileFile::Fault::Other << 75;
+    QTest::newRow("rename failed") << FileIo::Step::Commit << FileIo::Fault::Other << 75;
 }
 
 void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
-    QFETCH(ProfileFile::Step, step);
-    QFETCH(ProfileFile::Fault, fault);
+    QFETCH(FileIo::Step, step);
+    QFETCH(FileIo::Fault, fault);
     QFETCH(int, number);
     Fixture fixture;
     const QByteArray old = fixtureBytes(u"handmade.dat"_s);
@@ -667,8 +669,8 @@ void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
     add(fixture.types, {u"String"_s, u"str"_s, 0});
     add(fixture.types, {u"Collection"_s, u"col"_s, 1});
     fixture.types.DeleteDataType(u"Collection"_s);
-    const FaultInjection injection([&](ProfileFile::Step reached, const QString&) {
-        return reached == step ? fault : ProfileFile::Fault::None;
+    const FaultInjection injection([&](FileIo::Step reached, const QString&) {
+        return reached == step ? fault : FileIo::Fault::None;
     });
     ErrorRecorder errors;
     BusyPointerRecorder pointer;
@@ -694,7 +696,7 @@ void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
     QVERIFY(restore.types.LoadDataType());
     QCOMPARE(restore.types.Parameter(), u"vValue"_s);
     QCOMPARE(readAll(restore.fileName()), old);
-    ProfileFile::installFaultHook({});
+    FileIo::installFaultHook({});
     QVERIFY(writeCatalog(fixture.types, u"Value"_s, {u"String"_s}));
     QVERIFY(fixture.types.commitDataFile());
     QCOMPARE(readAll(fixture.fileName()),
@@ -707,8 +709,8 @@ void TestDataTypeFile::failedCommitInsideLoadEmptiesTheCatalog() {
     writeAll(fixture.fileName(), old);
     add(fixture.types, {u"Mine"_s, u"m"_s, 0});
     QVERIFY(writeCatalog(fixture.types, u"vMine"_s, {u"Mine"_s}));
-    const FaultInjection injection([](ProfileFile::Step reached, const QString&) {
-        return reached == ProfileFile::Step::Write ? ProfileFile::Fault::DiskFull : ProfileFile::Fault::None;
+    const FaultInjection injection([](FileIo::Step reached, const QString&) {
+        return reached == FileIo::Step::Write ? FileIo::Fault::DiskFull : FileIo::Fault::None;
     });
     QSignalSpy changed(&fixture.types, &clsDataTypes::ParameterChanged);
     ErrorRecorder errors;
@@ -725,8 +727,8 @@ void TestDataTypeFile::unreadableFileEmptiesTheCatalog_data() {
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("number");
     // A read failure is reported as the read error it is, never as a refused write (70).
-    QTest::newRow("access refused") << int(ProfileFile::Fault::PermissionDenied) << 75;
-    QTest::newRow("device fault") << int(ProfileFile::Fault::Other) << 57;
+    QTest::newRow("access refused") << int(FileIo::Fault::PermissionDenied) << 75;
+    QTest::newRow("device fault") << int(FileIo::Fault::Other) << 57;
 }
 
 void TestDataTypeFile::unreadableFileEmptiesTheCatalog() {
@@ -736,8 +738,8 @@ void TestDataTypeFile::unreadableFileEmptiesTheCatalog() {
     writeAll(fixture.fileName(), fixtureBytes(u"two_types.dat"_s));
     add(fixture.types, {u"Mine"_s, u"m"_s, 0});
     fixture.types.setParameter(u"vMine"_s);
-    const FaultInjection injection([fault](ProfileFile::Step reached, const QString&) {
-        return reached == ProfileFile::Step::Read ? ProfileFile::Fault(fault) : ProfileFile::Fault::None;
+    const FaultInjection injection([fault](FileIo::Step reached, const QString&) {
+        return reached == FileIo::Step::Read ? FileIo::Fault(fault) : FileIo::Fault::None;
     });
     ErrorRecorder errors;
     QVERIFY(!fixture.types.LoadDataType());
@@ -854,7 +856,7 @@ void TestDataTypeFile::fileTooLargeIsRefusedUnread() {
         // Sparse: the size is there without the bytes, so only a read would cost anything.
         QFile file(fixture.fileName());
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.resize(ProfileFile::MaxFileSize + 1));
+        QVERIFY(file.resize(CatalogStore::MaxFileSize + 1));
     }
     add(fixture.types, {u"Mine"_s, u"m"_s, 0});
     ErrorRecorder errors;
@@ -951,7 +953,7 @@ void TestDataTypeFile::leftoversOfASaveAreRemoved() {
             QSKIP("only root can give a file to another user");
     }
 
-    QCOMPARE(ProfileFile::removeSaveLeftovers(fixture.fileName()), removed ? 1 : 0);
+    QCOMPARE(FileIo::removeSaveLeftovers(fixture.fileName()), removed ? 1 : 0);
 
     QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
     QCOMPARE(readAll(fixture.fileName()), catalog);

@@ -1,4 +1,7 @@
 #include "catalog/ProfileFile.h"
+#include "catalog/SaveDocument.h"
+#include "catalog/CatalogStore.h"
+#include "common/FileIo.h"
 #include "common/VbError.h"
 #include "support/TestFiles.h"
 
@@ -37,12 +40,12 @@ using TestFiles::writeAll;
 // Installs a fault hook for its lifetime.
 class FaultInjection {
 public:
-    explicit FaultInjection(ProfileFile::FaultHook hook)
-        : m_previous(ProfileFile::installFaultHook(std::move(hook))) {}
-    ~FaultInjection() { ProfileFile::installFaultHook(std::move(m_previous)); }
+    explicit FaultInjection(FileIo::FaultHook hook)
+        : m_previous(FileIo::installFaultHook(std::move(hook))) {}
+    ~FaultInjection() { FileIo::installFaultHook(std::move(m_previous)); }
 
 private:
-    ProfileFile::FaultHook m_previous;
+    FileIo::FaultHook m_previous;
 };
 
 } // namespace
@@ -448,13 +451,15 @@ void TestProfileFile::startedEmptyWritesAsTheGeneralWay_data() {
         << QList<Write>{{u"5"_s, u"Type"_s, u"a"_s}, {u"5"_s, u"TYPE"_s, u"b"_s}, {u"5"_s, u"k"_s, u"c"_s}};
 }
 
-// A document started empty appends while it can; one made from bytes, even none, always takes the
-// general way. Whatever the writes, both give the same bytes and the same reads.
+// A save's new content is written in the save's layout while the writes come as a save makes them,
+// and goes the general way from the first write of any other kind; a document made from bytes, even
+// none, always takes the general way. Whatever the writes, both give the same bytes and the same
+// reads.
 void TestProfileFile::startedEmptyWritesAsTheGeneralWay() {
     QFETCH(QList<Write>, writes);
     // The writes to one section in a row, given to one document as one record, as a save does, and
     // to another key by key up to the first refused one.
-    ProfileFile recorded;
+    SaveDocument recorded;
     ProfileFile oneByOne;
     for (qsizetype first = 0; first < writes.size();) {
         std::vector<QString> keys;
@@ -483,7 +488,7 @@ void TestProfileFile::startedEmptyWritesAsTheGeneralWay() {
         first = end;
     }
 
-    ProfileFile appended;
+    SaveDocument appended;
     ProfileFile general{QByteArray()};
     for (const auto& [section, key, value] : writes) {
         int refusedAppended = 0;
@@ -502,8 +507,9 @@ void TestProfileFile::startedEmptyWritesAsTheGeneralWay() {
         QCOMPARE(appended.toBytes(), general.toBytes());
     }
     for (const auto& [section, key, value] : writes)
-        QCOMPARE(appended.readValue(section, key, u"none"_s), general.readValue(section, key, u"none"_s));
-    // Read once, the appended document goes the general way too, and still writes the same.
+        QCOMPARE(ProfileFile(appended.toBytes()).readValue(section, key, u"none"_s),
+                 general.readValue(section, key, u"none"_s));
+    // Written on, either way, it still writes the same.
     appended.writeValue(u"0"_s, u"Type"_s, u"last"_s);
     general.writeValue(u"0"_s, u"Type"_s, u"last"_s);
     appended.writeValue(u"new"_s, u"k"_s, u"v"_s);
@@ -533,7 +539,7 @@ void TestProfileFile::manyShortLinesTakeLittleMemory() {
 
 void TestProfileFile::missingFileIsEmpty() {
     QTemporaryDir directory;
-    const ProfileFile file = ProfileFile::read(directory.filePath(u"none.dat"_s));
+    const ProfileFile file = ProfileFile(FileIo::readRegularFile(directory.filePath(u"none.dat"_s), CatalogStore::MaxFileSize).value_or(QByteArray()));
     QCOMPARE(file.readValue(u"s"_s, u"k"_s, u"d"_s), u"d"_s);
     QCOMPARE(file.toBytes(), QByteArray());
 }
@@ -542,44 +548,44 @@ void TestProfileFile::saveReplacesTheFile() {
     QTemporaryDir directory;
     const QString fileName = directory.filePath(u"datatype.dat"_s);
     writeAll(fileName, "old"_ba);
-    ProfileFile::save(fileName, "[s]\r\nk=v\r\n"_ba);
+    FileIo::replaceFile(fileName, "[s]\r\nk=v\r\n"_ba);
     QCOMPARE(readAll(fileName), "[s]\r\nk=v\r\n"_ba);
-    QCOMPARE(ProfileFile::read(fileName).readValue(u"s"_s, u"k"_s, QString()), u"v"_s);
+    QCOMPARE(ProfileFile(FileIo::readRegularFile(fileName, CatalogStore::MaxFileSize).value_or(QByteArray())).readValue(u"s"_s, u"k"_s, QString()), u"v"_s);
     QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList{u"datatype.dat"_s});
 }
 
 void TestProfileFile::failedSaveLeavesTheOldFile_data() {
-    QTest::addColumn<ProfileFile::Step>("step");
-    QTest::addColumn<ProfileFile::Fault>("fault");
+    QTest::addColumn<FileIo::Step>("step");
+    QTest::addColumn<FileIo::Fault>("fault");
     QTest::addColumn<int>("number");
     QTest::newRow("read-only directory: open refused")
-        << ProfileFile::Step::Open << ProfileFile::Fault::PermissionDenied << 70;
+        << FileIo::Step::Open << FileIo::Fault::PermissionDenied << 70;
     QTest::newRow("disk full while writing")
-        << ProfileFile::Step::Write << ProfileFile::Fault::DiskFull << 61;
-    QTest::newRow("disk full at the flush") << ProfileFile::Step::Flush << ProfileFile::Fault::DiskFull << 61;
-    QTest::newRow("rename refused") << ProfileFile::Step::Commit << ProfileFile::Fault::PermissionDenied
+        << FileIo::Step::Write << FileIo::Fault::DiskFull << 61;
+    QTest::newRow("disk full at the flush") << FileIo::Step::Flush << FileIo::Fault::DiskFull << 61;
+    QTest::newRow("rename refused") << FileIo::Step::Commit << FileIo::Fault::PermissionDenied
                                     << 70;
     QTest::newRow("other failure at the commit")
-        << ProfileFile::Step::Commit << ProfileFile::Fault::Other << 75;
+        << FileIo::Step::Commit << FileIo::Fault::Other << 75;
 }
 
 void TestProfileFile::failedSaveLeavesTheOldFile() {
-    QFETCH(ProfileFile::Step, step);
-    QFETCH(ProfileFile::Fault, fault);
+    QFETCH(FileIo::Step, step);
+    QFETCH(FileIo::Fault, fault);
     QFETCH(int, number);
     QTemporaryDir directory;
     const QString fileName = directory.filePath(u"datatype.dat"_s);
     writeAll(fileName, "[s]\r\nk=old\r\n"_ba);
-    QList<ProfileFile::Step> steps;
+    QList<FileIo::Step> steps;
     QStringList names;
-    const FaultInjection injection([&](ProfileFile::Step reached, const QString& name) {
+    const FaultInjection injection([&](FileIo::Step reached, const QString& name) {
         steps.append(reached);
         names.append(name);
-        return reached == step ? fault : ProfileFile::Fault::None;
+        return reached == step ? fault : FileIo::Fault::None;
     });
     int reported = 0;
     try {
-        ProfileFile::save(fileName, "[s]\r\nk=new\r\n"_ba);
+        FileIo::replaceFile(fileName, "[s]\r\nk=new\r\n"_ba);
     } catch (const VbError& error) {
         reported = error.number();
     }
@@ -596,16 +602,16 @@ void TestProfileFile::writeProtectedFileIsRefused() {
     const QString fileName = directory.filePath(u"datatype.dat"_s);
     writeAll(fileName, "keep"_ba);
     QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    QVERIFY(ProfileFile::isWriteProtected(fileName));
+    QVERIFY(FileIo::isWriteProtected(fileName));
     int reported = 0;
     try {
-        ProfileFile::save(fileName, "new"_ba);
+        FileIo::replaceFile(fileName, "new"_ba);
     } catch (const VbError& error) {
         reported = error.number();
     }
     QCOMPARE(reported, 70);
     QCOMPARE(readAll(fileName), "keep"_ba);
-    QVERIFY(!ProfileFile::isWriteProtected(directory.filePath(u"missing.dat"_s)));
+    QVERIFY(!FileIo::isWriteProtected(directory.filePath(u"missing.dat"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

@@ -1,4 +1,5 @@
-#include "catalog/ProfileFile.h"
+#include "catalog/CatalogStore.h"
+#include "common/FileIo.h"
 #include "catalog/clsDataTypes.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
@@ -253,10 +254,10 @@ void tst_save_target::refusedRenameIsReported() {
 
 void tst_save_target::backupThatCannotBeMadeReplacesNothing_data() {
     QTest::addColumn<int>("refused");
-    QTest::newRow("its temporary file cannot be made") << int(ProfileFile::Step::Open);
-    QTest::newRow("its bytes cannot be written") << int(ProfileFile::Step::Write);
-    QTest::newRow("it cannot be flushed to disk") << int(ProfileFile::Step::Flush);
-    QTest::newRow("it cannot be put in its place") << int(ProfileFile::Step::Commit);
+    QTest::newRow("its temporary file cannot be made") << int(FileIo::Step::Open);
+    QTest::newRow("its bytes cannot be written") << int(FileIo::Step::Write);
+    QTest::newRow("it cannot be flushed to disk") << int(FileIo::Step::Flush);
+    QTest::newRow("it cannot be put in its place") << int(FileIo::Step::Commit);
 }
 
 // The old bytes are kept before anything is replaced: when any step of keeping them fails, the
@@ -271,12 +272,12 @@ void tst_save_target::backupThatCannotBeMadeReplacesNothing() {
     clsDataTypes types;
     types.setDataFileName(file);
     QVERIFY(types.LoadDataType());
-    const ProfileFile::FaultHook previous =
-        ProfileFile::installFaultHook([&](ProfileFile::Step step, const QString& name) {
-            return name == backup && int(step) == refused ? ProfileFile::Fault::DiskFull
-                                                          : ProfileFile::Fault::None;
+    const FileIo::FaultHook previous =
+        FileIo::installFaultHook([&](FileIo::Step step, const QString& name) {
+            return name == backup && int(step) == refused ? FileIo::Fault::DiskFull
+                                                          : FileIo::Fault::None;
         });
-    const auto restored = qScopeGuard([&] { ProfileFile::installFaultHook(previous); });
+    const auto restored = qScopeGuard([&] { FileIo::installFaultHook(previous); });
     ErrorRecorder errors;
     QVERIFY(!save(types));
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes commitDataFile"_s});
@@ -286,8 +287,8 @@ void tst_save_target::backupThatCannotBeMadeReplacesNothing() {
     QVERIFY(types.KeptBackup().isEmpty());
 }
 
-// A file beyond the limit is refused by its size, by the load and by the save's comparison alike,
-// before its bytes are read.
+// A file beyond the limit is refused by the load by its size, before its bytes are read. (A save
+// still replaces it, keeping it whole as the backup: tst_backup_rule.)
 void tst_save_target::sizeLimitRefusesBeforeReading() {
     QTemporaryDir directory;
     const QString file = directory.filePath(u"datatype.dat"_s);
@@ -299,21 +300,18 @@ void tst_save_target::sizeLimitRefusesBeforeReading() {
         // Sparse: the size is there without the blocks, yet reading it would still count every byte.
         QFile grown(file);
         QVERIFY(grown.open(QIODevice::ReadWrite));
-        QVERIFY(grown.resize(ProfileFile::MaxFileSize + 1));
+        QVERIFY(grown.resize(CatalogStore::MaxFileSize + 1));
     }
     if (bytesRead() < 0)
         QSKIP("this system does not count the bytes a process reads");
     ErrorRecorder errors;
     const qint64 before = bytesRead();
-    QVERIFY(!save(types));
     QVERIFY(!types.LoadDataType());
     const qint64 read = bytesRead() - before;
-    QVERIFY2(read < ProfileFile::MaxFileSize / 64, qPrintable(u"%1 bytes read"_s.arg(read)));
-    QCOMPARE(errors.places(),
-             (QStringList{u"clsDataTypes commitDataFile"_s, u"clsDataTypes LoadDataType"_s}));
+    QVERIFY2(read < CatalogStore::MaxFileSize / 64, qPrintable(u"%1 bytes read"_s.arg(read)));
+    QCOMPARE(errors.places(), (QStringList{u"clsDataTypes LoadDataType"_s}));
     QCOMPARE(errors.errors[0].number, 7);
-    QCOMPARE(errors.errors[1].number, 7);
-    QCOMPARE(QFileInfo(file).size(), ProfileFile::MaxFileSize + 1);
+    QCOMPARE(QFileInfo(file).size(), CatalogStore::MaxFileSize + 1);
 }
 
 QTEST_GUILESS_MAIN(tst_save_target)

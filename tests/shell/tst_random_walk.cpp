@@ -1,4 +1,4 @@
-#include "catalog/ProfileFile.h"
+#include "common/FileIo.h"
 #include "controls/CommandButton.h"
 #include "controls/ListBox.h"
 #include "pages/datatype/DataTypePage.h"
@@ -857,7 +857,7 @@ QString Walk::foreignSave() {
 
 QString Walk::restore(const FileCase* file) {
     showPage(1);
-    std::optional<ProfileFile::FaultHook> previous;
+    std::optional<FileIo::FaultHook> previous;
     if (file) {
         if (file->bytes.isNull())
             QFile::remove(f.filePath());
@@ -866,14 +866,14 @@ QString Walk::restore(const FileCase* file) {
         model.file = file->bytes;
         model.fileLoads = *file;
         if (file->load == FileCase::Load::Unreadable) {
-            previous = ProfileFile::installFaultHook([](ProfileFile::Step step, const QString&) {
-                return step == ProfileFile::Step::Read ? ProfileFile::Fault::Other : ProfileFile::Fault::None;
+            previous = FileIo::installFaultHook([](FileIo::Step step, const QString&) {
+                return step == FileIo::Step::Read ? FileIo::Fault::Other : FileIo::Fault::None;
             });
         }
     }
     MainWindowFixture::click(types->cmdUndoType);
     if (previous)
-        ProfileFile::installFaultHook(*previous);
+        FileIo::installFaultHook(*previous);
 
     const FileCase& loaded = model.fileLoads;
     FileCase::Load load = loaded.load;

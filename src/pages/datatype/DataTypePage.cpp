@@ -1,5 +1,6 @@
 #include "DataTypePage.h"
 
+#include "common/DecimalDigits.h"
 #include "common/Guard.h"
 #include "common/NamingRule.h"
 #include "common/clsVersion.h"
@@ -28,7 +29,6 @@
 #include <QSignalBlocker>
 #include <QStringList>
 #include <array>
-#include <charconv>
 #include <optional>
 
 namespace {
@@ -156,16 +156,11 @@ void DataTypePage::bindEvents() {
 }
 
 namespace {
-// Puts a line's index in decimal ("0", "1", ...) into the text in place. The writes copy what they
-// keep of a section's name, so one text serves every line of a save: 32767 new texts, each made
-// and freed, cost about three times as much as the digits.
+// Puts a line's index in decimal ("0", "1", ...) into the text in place: one text serves every line
+// of a save, where 32767 new texts, each made and freed, cost about three times as much as the digits.
 void setSectionName(QString& section, int line) {
-    std::array<char, 12> digits{};
-    const char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), line).ptr;
-    section.resize(end - digits.data());
-    QChar* out = section.data();
-    for (const char* digit = digits.data(); digit != end; ++digit)
-        *out++ = QLatin1Char(*digit);
+    section.resize(0);
+    section.append(DecimalDigits(line).text());
 }
 
 // The names of the catalog's records, in their order.

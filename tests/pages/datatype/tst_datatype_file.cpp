@@ -1,5 +1,5 @@
 #include "PageFixture.h"
-#include "catalog/ProfileFile.h"
+#include "common/FileIo.h"
 #include "common/TextRules.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
@@ -311,17 +311,17 @@ void TestDataTypeFile::saveFailureKeepsEverything() {
     const QByteArray before = f.fileBytes();
     const QStringList comboBefore = f.comboItems();
 
-    ProfileFile::FaultHook previous;
+    FileIo::FaultHook previous;
     if (fault == u"protected"_qs) {
         QVERIFY(QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     } else {
-        const ProfileFile::Step refused =
-            fault == u"write"_qs ? ProfileFile::Step::Write : ProfileFile::Step::Commit;
-        previous = ProfileFile::installFaultHook([refused](ProfileFile::Step step, const QString&) {
-            return step == refused ? ProfileFile::Fault::DiskFull : ProfileFile::Fault::None;
+        const FileIo::Step refused =
+            fault == u"write"_qs ? FileIo::Step::Write : FileIo::Step::Commit;
+        previous = FileIo::installFaultHook([refused](FileIo::Step step, const QString&) {
+            return step == refused ? FileIo::Fault::DiskFull : FileIo::Fault::None;
         });
     }
-    const auto restoreHook = qScopeGuard([&] { ProfileFile::installFaultHook(previous); });
+    const auto restoreHook = qScopeGuard([&] { FileIo::installFaultHook(previous); });
 
     // The failure message must come after the error report.
     qsizetype reportsBeforeMessage = -1;
@@ -351,7 +351,7 @@ void TestDataTypeFile::saveFailureKeepsEverything() {
     QCOMPARE(f.edit(QStringLiteral("txtParameter"))->text(), u"vArg"_qs);
 
     // Nothing of the refused save is left to reach the file later.
-    ProfileFile::installFaultHook(previous);
+    FileIo::installFaultHook(previous);
     QVERIFY(QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     PageFixture::click(f.button(QStringLiteral("cmdUndoType")));
     QCOMPARE(f.status(), Restored);
@@ -387,16 +387,16 @@ void TestDataTypeFile::fileMessagesInMessageBoxMode() {
 class UnreadableCatalog {
 public:
     explicit UnreadableCatalog(const QString& fileName)
-        : m_previous(ProfileFile::installFaultHook([fileName](ProfileFile::Step step, const QString& name) {
-              return step == ProfileFile::Step::Read && name == fileName ? ProfileFile::Fault::Other
-                                                                         : ProfileFile::Fault::None;
+        : m_previous(FileIo::installFaultHook([fileName](FileIo::Step step, const QString& name) {
+              return step == FileIo::Step::Read && name == fileName ? FileIo::Fault::Other
+                                                                         : FileIo::Fault::None;
           })) {}
-    ~UnreadableCatalog() { ProfileFile::installFaultHook(m_previous); }
+    ~UnreadableCatalog() { FileIo::installFaultHook(m_previous); }
     UnreadableCatalog(const UnreadableCatalog&) = delete;
     UnreadableCatalog& operator=(const UnreadableCatalog&) = delete;
 
 private:
-    ProfileFile::FaultHook m_previous;
+    FileIo::FaultHook m_previous;
 };
 
 void TestDataTypeFile::saveAfterAPartLoadKeepsTheOldFile_data() {
@@ -505,14 +505,14 @@ void TestDataTypeFile::olderBackup() {
     PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vNew"));
     errors.errors.clear();
 
-    ProfileFile::FaultHook previous;
+    FileIo::FaultHook previous;
     if (kind == u"refused"_qs) {
-        previous = ProfileFile::installFaultHook([backup](ProfileFile::Step step, const QString& name) {
-            return step == ProfileFile::Step::Commit && name == backup ? ProfileFile::Fault::PermissionDenied
-                                                                       : ProfileFile::Fault::None;
+        previous = FileIo::installFaultHook([backup](FileIo::Step step, const QString& name) {
+            return step == FileIo::Step::Commit && name == backup ? FileIo::Fault::PermissionDenied
+                                                                       : FileIo::Fault::None;
         });
     }
-    const auto restoreHook = qScopeGuard([&] { ProfileFile::installFaultHook(previous); });
+    const auto restoreHook = qScopeGuard([&] { FileIo::installFaultHook(previous); });
     PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
 
     QCOMPARE(f.status(), saved ? SavedWithBackup : SaveFailed);

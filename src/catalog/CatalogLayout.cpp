@@ -1,0 +1,235 @@
+#include "CatalogLayout.h"
+
+#include "ProfileSyntax.h"
+#include "common/CodePage.h"
+#include "common/VbError.h"
+
+#include <cstring>
+
+namespace {
+
+// The size a document may reach: offsets are kept in 32 bits. Checked as the general writer checks
+// it, so that both refuse the same write.
+constexpr qsizetype MaxSize = qsizetype(1) << 30;
+
+bool isValueUnit(char16_t unit) {
+    return unit < 0x80 && ProfileSyntax::ValueBytes[unit];
+}
+
+// A text that is not its own bytes: its code page 932 form, or a refusal.
+QByteArray encodedValue(QStringView text) {
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n' || c == u'\0')
+            throw VbError::invalidCall();
+    }
+    bool ok = false;
+    QByteArray encoded = CodePage::encode(text.toString(), &ok);
+    if (!ok)
+        throw VbError::invalidCall();
+    return encoded;
+}
+
+// Room for the section's, the key's and the value's texts, as the general writer counts it.
+void checkRoom(const QByteArray& bytes, qsizetype texts) {
+    if (bytes.size() + 2 * texts + 8 > MaxSize)
+        throw VbError::outOfMemory();
+}
+
+bool isPlainValue(QStringView text) {
+    for (const QChar c : text) {
+        if (!isValueUnit(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+// Appends the value and gives whether it reads back as itself. Most values are plain: narrowed in
+// the same pass that judges them.
+bool putValue(QByteArray& bytes, QStringView value) {
+    const qsizetype at = bytes.size();
+    const char16_t* units = value.utf16();
+    bytes.resize(at + value.size());
+    char* out = bytes.data() + at;
+    bool plain = true;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        plain &= isValueUnit(units[i]);
+        out[i] = static_cast<char>(units[i]);
+    }
+    if (plain)
+        return CatalogLayout::endsReadBack(units, value.size());
+    bytes.truncate(at);
+    bytes.append(encodedValue(value));
+    return false;
+}
+
+} // namespace
+
+namespace CatalogLayout {
+
+bool readsBackAsItsBytes(QStringView text) {
+    return isPlainValue(text) && endsReadBack(text.utf16(), text.size());
+}
+
+bool putParameter(QByteArray& bytes, QStringView parameter) {
+    const qsizetype before = bytes.size();
+    try {
+        checkRoom(bytes, 18 + parameter.size());
+        bytes.append(ParameterLine);
+        const bool exact = putValue(bytes, parameter);
+        bytes.append("\r\n", 2);
+        return exact;
+    } catch (...) {
+        bytes.truncate(before);
+        throw;
+    }
+}
+
+bool putRecordKey(QByteArray& bytes, std::int32_t section, RecordKey key, QStringView value) {
+    const qsizetype before = bytes.size();
+    try {
+        const DecimalDigits number(section);
+        checkRoom(bytes, number.size() + KeyLines[key].size() - 1 + value.size());
+        if (key == Type) {
+            bytes.append('[');
+            bytes.append(number.bytes());
+            bytes.append("]\r\n", 3);
+        }
+        bytes.append(KeyLines[key]);
+        const bool exact = putValue(bytes, value);
+        bytes.append("\r\n", 2);
+        return exact;
+    } catch (...) {
+        bytes.truncate(before);
+        throw;
+    }
+}
+
+bool putRecord(QByteArray& bytes, std::int32_t section, QStringView typeName, QStringView prefix,
+               QStringView flag) {
+    // Most records are plain: the whole record in one step, each text narrowed in the pass that
+    // judges it. Any other goes key by key.
+    const DecimalDigits number(section);
+    const QStringView values[3] = {typeName, prefix, flag};
+    qsizetype length = number.size() + 4;
+    for (int key = 0; key < 3; ++key)
+        length += KeyLines[key].size() + values[key].size() + 2;
+    checkRoom(bytes, length);
+    const qsizetype before = bytes.size();
+    bytes.resize(before + length);
+    char* out = bytes.data() + before;
+    const auto put = [&out](QByteArrayView piece) {
+        std::memcpy(out, piece.data(), static_cast<std::size_t>(piece.size()));
+        out += piece.size();
+    };
+    bool plain = true;
+    bool exact = true;
+    put("[");
+    put(number.bytes());
+    put("]\r\n");
+    for (int key = 0; key < 3; ++key) {
+        put(KeyLines[key]);
+        const char16_t* units = values[key].utf16();
+        const qsizetype size = values[key].size();
+        for (qsizetype i = 0; i < size; ++i) {
+            plain &= isValueUnit(units[i]);
+            out[i] = static_cast<char>(units[i]);
+        }
+        out += size;
+        exact = exact && endsReadBack(units, size);
+        put("\r\n");
+    }
+    if (plain)
+        return exact;
+    bytes.truncate(before);
+    exact = true;
+    for (int key = 0; key < 3; ++key) {
+        try {
+            exact = putRecordKey(bytes, section, static_cast<RecordKey>(key), values[key]) && exact;
+        } catch (...) {
+            bytes.truncate(before);
+            throw;
+        }
+    }
+    return exact;
+}
+
+bool isSavedLayout(QByteArrayView bytes, QStringView parameter, std::span<clsDataType* const> records) {
+    qsizetype at = 0;
+    const auto literal = [&](QByteArrayView piece) {
+        if (bytes.size() - at < piece.size() ||
+            std::memcmp(bytes.data() + at, piece.data(), static_cast<std::size_t>(piece.size())) != 0)
+            return false;
+        at += piece.size();
+        return true;
+    };
+    // A text as the writer puts it down; one it refuses is never written back.
+    const auto text = [&](QStringView value) {
+        if (bytes.size() - at >= value.size()) {
+            const char16_t* units = value.utf16();
+            const char* on = bytes.data() + at;
+            bool same = true;
+            for (qsizetype i = 0; i < value.size(); ++i)
+                same &= isValueUnit(units[i]) && units[i] == static_cast<unsigned char>(on[i]);
+            if (same) {
+                at += value.size();
+                return true;
+            }
+        }
+        if (isPlainValue(value))
+            return false; // its own bytes, and they differ
+        try {
+            return literal(encodedValue(value));
+        } catch (const VbError&) {
+            return false;
+        }
+    };
+    if (!literal(ParameterLine) || !text(parameter) || !literal("\r\n"))
+        return false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const clsDataType& record = *records[i];
+        if (!literal("[") || !literal(DecimalDigits(static_cast<std::int32_t>(i)).bytes()) ||
+            !literal("]\r\n") || !literal(KeyLines[Type]) || !text(record.TypeName()) || !literal("\r\n") ||
+            !literal(KeyLines[Prefix]) || !text(record.Prefix()) || !literal("\r\n") ||
+            !literal(KeyLines[IsObject]) || !literal(DecimalDigits(record.IsObject()).bytes()) ||
+            !literal("\r\n"))
+            return false;
+    }
+    return at == bytes.size();
+}
+
+SavedLine savedLine(const char* data, qint32 begin, qint32 size, bool inRecord) {
+    const auto lineEnd = [&](qint32 at) { return at == size || data[at] == '\r' || data[at] == '\n'; };
+    SavedLine line;
+    if (data[begin] == '[') {
+        qint32 at = begin + 1;
+        while (at < size && data[at] >= '0' && data[at] <= '9')
+            ++at;
+        if (at == begin + 1 || at == size || data[at] != ']' || !lineEnd(at + 1))
+            return line;
+        line.textBegin = begin + 1;
+        line.textEnd = at;
+        line.end = at + 1;
+        return line;
+    }
+    if (!inRecord)
+        return line;
+    int key = 0;
+    while (key < 3 && !(size - begin >= KeyLines[key].size() &&
+                        std::memcmp(data + begin, KeyLines[key].data(), std::size_t(KeyLines[key].size())) == 0))
+        ++key;
+    if (key == 3)
+        return line;
+    const qint32 valueBegin = begin + static_cast<qint32>(KeyLines[key].size());
+    qint32 at = valueBegin;
+    while (at < size && ProfileSyntax::ValueBytes[static_cast<unsigned char>(data[at])])
+        ++at;
+    if (!lineEnd(at) || !endsReadBack(data + valueBegin, at - valueBegin))
+        return line;
+    line.key = key;
+    line.textBegin = valueBegin;
+    line.textEnd = at;
+    line.end = at;
+    return line;
+}
+
+} // namespace CatalogLayout
