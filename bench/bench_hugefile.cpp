@@ -7,11 +7,11 @@
 // standard library: "peak_MiB" is the most the load held at once beyond what was held before it,
 // "peak_per_byte" that peak over the file's size (the target is 3 at most). The summary printed
 // last gives the medians of the load and of the floor, CPU time beside wall time, and their ratio.
-#include "catalog/ProfileFile.h"
 #include "catalog/CatalogStore.h"
-#include "common/FileIo.h"
+#include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
 #include "common/ErrorReport.h"
+#include "common/FileIo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "LaterStarts.h"
 
-#include "common/FileIo.h"
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
+#include "common/FileIo.h"
 #include "common/Guard.h"
 #include "common/PlatformFiles.h"
 #include "common/clsVersion.h"

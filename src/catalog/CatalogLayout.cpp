@@ -214,8 +214,9 @@ SavedLine savedLine(const char* data, qint32 begin, qint32 size, bool inRecord) 
     if (!inRecord)
         return line;
     int key = 0;
-    while (key < 3 && !(size - begin >= KeyLines[key].size() &&
-                        std::memcmp(data + begin, KeyLines[key].data(), std::size_t(KeyLines[key].size())) == 0))
+    while (key < 3 &&
+           !(size - begin >= KeyLines[key].size() &&
+             std::memcmp(data + begin, KeyLines[key].data(), std::size_t(KeyLines[key].size())) == 0))
         ++key;
     if (key == 3)
         return line;

@@ -39,7 +39,8 @@ template <typename Char> bool endsReadBack(const Char* text, qsizetype length) {
         return true;
     const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\v'; };
     const auto first = static_cast<char16_t>(text[0]);
-    return !blank(first) && first != u'"' && first != u'\'' && !blank(static_cast<char16_t>(text[length - 1]));
+    return !blank(first) && first != u'"' && first != u'\'' &&
+           !blank(static_cast<char16_t>(text[length - 1]));
 }
 // The whole rule for a text: every character a value byte, and its ends as above.
 bool readsBackAsItsBytes(QStringView text);
@@ -63,7 +64,7 @@ bool isSavedLayout(QByteArrayView bytes, QStringView parameter, std::span<clsDat
 // the general rules read.
 struct SavedLine {
     qint32 end = -1;
-    int key = -1; // the RecordKey of a key line; -1 for a header
+    int key = -1;         // the RecordKey of a key line; -1 for a header
     qint32 textBegin = 0; // the header's name, or the key's value
     qint32 textEnd = 0;
 };

@@ -5,7 +5,8 @@
 std::size_t CatalogNameIndex::slotOf(std::span<clsDataType* const> records, const QString& upperName) const {
     const std::size_t mask = m_slots.size() - 1;
     std::size_t slot = qHash(upperName) & mask;
-    while (m_slots[slot] != 0 && records[static_cast<std::size_t>(m_slots[slot] - 1)]->upperTypeName() != upperName)
+    while (m_slots[slot] != 0 &&
+           records[static_cast<std::size_t>(m_slots[slot] - 1)]->upperTypeName() != upperName)
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -19,7 +20,8 @@ void CatalogNameIndex::rebuild(std::span<clsDataType* const> records) {
     m_nextOfName.assign(static_cast<std::size_t>(count), -1);
     // From the top down, so that each name's chain runs from its lowest position upwards.
     for (std::int32_t position = count - 1; position >= 0; --position) {
-        const std::size_t slot = slotOf(records, records[static_cast<std::size_t>(position)]->upperTypeName());
+        const std::size_t slot =
+            slotOf(records, records[static_cast<std::size_t>(position)]->upperTypeName());
         if (m_slots[slot] != 0)
             m_nextOfName[static_cast<std::size_t>(position)] = m_slots[slot] - 1;
         m_slots[slot] = position + 1;

@@ -42,7 +42,8 @@ void CatalogStore::start(qsizetype expectedBytes) {
     m_pending.emplace();
     // About what the file held, which a save of the same catalog writes again; a guess that falls
     // short only costs a copy.
-    m_pending->document.reserve(std::max<qsizetype>(m_knownBytes ? m_knownBytes->size() : 0, expectedBytes) + 256);
+    m_pending->document.reserve(std::max<qsizetype>(m_knownBytes ? m_knownBytes->size() : 0, expectedBytes) +
+                                256);
 }
 
 SaveDocument& CatalogStore::content() {
@@ -123,7 +124,8 @@ QString CatalogStore::replaceKeepingChanges(const QByteArray& bytes) {
                          FileIo::bytesOf(target, m_knownBytes->size()) == *m_knownBytes;
     QString backup;
     if (target.exists && !asKnown) {
-        backup = QDir(QFileInfo(target.path).absolutePath()).filePath(QFileInfo(m_fileName).fileName() + QStringLiteral(".bak"));
+        backup = QDir(QFileInfo(target.path).absolutePath())
+                     .filePath(QFileInfo(m_fileName).fileName() + QStringLiteral(".bak"));
         FileIo::copyAsBackup(target, backup);
     }
     FileIo::replace(target, bytes);

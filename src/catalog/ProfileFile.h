@@ -110,7 +110,8 @@ private:
     void indexEntry(qint32 entry, size_t hash);
     qint32 writeLine(QByteArray bytes);
     void writeIndexed(QStringView section, size_t sectionHash, QStringView key, size_t keyHash,
-                      const QByteArray& valueBytes, const QByteArray& keyBytes, const QByteArray& headerBytes);
+                      const QByteArray& valueBytes, const QByteArray& keyBytes,
+                      const QByteArray& headerBytes);
     QString valueIn(qint32 section, const QString& key, const QString& defaultValue,
                     qsizetype bufferSize) const;
 

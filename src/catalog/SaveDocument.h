@@ -25,7 +25,8 @@ public:
     // A record's "Type", "Prefix" and "IsObject", as writeValue writes them one after the other.
     void writeRecord(const QString& section, QStringView typeName, QStringView prefix, QStringView flag);
     // The keys one after the other, up to the first refused one.
-    void writeValues(const QString& section, std::span<const QString> keys, std::span<const QStringView> values);
+    void writeValues(const QString& section, std::span<const QString> keys,
+                     std::span<const QStringView> values);
 
     // Room for that many bytes more, so that a large save does not copy its text at every doubling.
     void reserve(qsizetype bytes);

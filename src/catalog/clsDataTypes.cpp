@@ -171,8 +171,8 @@ bool clsDataTypes::LoadDataType() {
                 file.visit(section, CatalogReader::Prefix, size) == 0 ||
                 file.visit(section, CatalogReader::IsObject, size) == 0)
                 break;
-            const std::optional<std::int16_t> flag =
-                file.visit(section, CatalogReader::IsObject, [](auto text) { return VbNumber::toInt16(text); });
+            const std::optional<std::int16_t> flag = file.visit(
+                section, CatalogReader::IsObject, [](auto text) { return VbNumber::toInt16(text); });
             if (!flag || section >= MaxCount) {
                 overflow = true;
                 break;
@@ -224,7 +224,8 @@ void clsDataTypes::installLoaded(const CatalogReader& file, std::int32_t count,
     for (std::int32_t position = 0; position < count; ++position) {
         clsDataType& record = block[static_cast<std::size_t>(position)];
         record.setLoaded(file.visit(position, CatalogReader::Type, text),
-                         file.visit(position, CatalogReader::Prefix, text), flags[static_cast<std::size_t>(position)]);
+                         file.visit(position, CatalogReader::Prefix, text),
+                         flags[static_cast<std::size_t>(position)]);
     }
     installBlock(block, static_cast<std::size_t>(count));
 }
@@ -302,7 +303,9 @@ bool clsDataTypes::WriteParameter() {
                 m_written->parameterWritten = true;
             }
         }
-        msb_WriteIni([this](SaveDocument& content) { content.writeValue(ParameterSection, ParameterKey, m_parameter); });
+        msb_WriteIni([this](SaveDocument& content) {
+            content.writeValue(ParameterSection, ParameterKey, m_parameter);
+        });
         return !m_store.failed();
     });
     if (!written)

@@ -12,10 +12,11 @@
 class DecimalDigits {
 public:
     explicit DecimalDigits(std::int32_t value) {
-        m_size = static_cast<qsizetype>(std::to_chars(m_digits.data(), m_digits.data() + m_digits.size(), value).ptr -
-                                        m_digits.data());
+        m_size = static_cast<qsizetype>(
+            std::to_chars(m_digits.data(), m_digits.data() + m_digits.size(), value).ptr - m_digits.data());
         for (qsizetype i = 0; i < m_size; ++i)
-            m_units[static_cast<std::size_t>(i)] = static_cast<char16_t>(m_digits[static_cast<std::size_t>(i)]);
+            m_units[static_cast<std::size_t>(i)] =
+                static_cast<char16_t>(m_digits[static_cast<std::size_t>(i)]);
     }
 
     const char* data() const { return m_digits.data(); }

@@ -83,7 +83,8 @@ void openRegular(Opened& opened, const QString& fileName, bool followLinks, bool
     if (file.status.kind == PlatformFiles::Kind::Missing && (file.error == ENOENT || file.error == ENOTDIR))
         return;
     if (injectFault) {
-        if (const FileIo::Fault fault = injectedFault(FileIo::Step::Read, fileName); fault != FileIo::Fault::None)
+        if (const FileIo::Fault fault = injectedFault(FileIo::Step::Read, fileName);
+            fault != FileIo::Fault::None)
             throw readError(fault == FileIo::Fault::Other ? EIO : EACCES);
     }
     // A link swapped in after the links were resolved is no regular file either.
@@ -138,8 +139,9 @@ template <typename Call> void step(FileIo::Step step, const QString& faultName, 
 // `checked`, the target must still be the file that was checked (or still be missing), else nothing
 // is replaced. A failure at any step removes the temporary file and leaves the target as it was.
 template <typename Fill>
-void replaceEntry(const QString& target, const QString& markedAs, const std::optional<PlatformFiles::Status>& identity,
-                  const FileIo::Target* checked, const QString& faultName, Fill&& fill) {
+void replaceEntry(const QString& target, const QString& markedAs,
+                  const std::optional<PlatformFiles::Status>& identity, const FileIo::Target* checked,
+                  const QString& faultName, Fill&& fill) {
     const QString directory = QFileInfo(target).absolutePath();
     PlatformFiles::CreatedFile temporary;
     step(FileIo::Step::Open, faultName, [&] {
@@ -170,10 +172,11 @@ void replaceEntry(const QString& target, const QString& markedAs, const std::opt
         if (checked) {
             // What was checked is what is replaced: a file, FIFO or link put there since is not.
             const PlatformFiles::Status now = PlatformFiles::statusOf(target, false);
-            const bool same = checked->exists ? now.kind == PlatformFiles::Kind::Regular &&
-                                                    now.device == checked->status.device &&
-                                                    now.inode == checked->status.inode
-                                              : now.kind == PlatformFiles::Kind::Missing && now.error == ENOENT;
+            const bool same = checked->exists
+                                  ? now.kind == PlatformFiles::Kind::Regular &&
+                                        now.device == checked->status.device &&
+                                        now.inode == checked->status.inode
+                                  : now.kind == PlatformFiles::Kind::Missing && now.error == ENOENT;
             if (!same)
                 return EBUSY;
         }
@@ -233,12 +236,14 @@ void copyAsBackup(const Target& target, const QString& backupPath) {
     // the user has protected, is said by its name before anything is written.
     const PlatformFiles::Status existing = PlatformFiles::statusOf(backupPath, false);
     if (existing.kind == PlatformFiles::Kind::Directory)
-        throw explained(VbError::pathFileAccess(),
-                        u"元の内容を残す %1 がフォルダなので、保存できません。別の名前に変えるか取り除いてください。"_s.arg(
-                            backupPath));
+        throw explained(
+            VbError::pathFileAccess(),
+            u"元の内容を残す %1 がフォルダなので、保存できません。別の名前に変えるか取り除いてください。"_s
+                .arg(backupPath));
     if (existing.kind == PlatformFiles::Kind::Regular && !(existing.mode & 0200))
-        throw explained(VbError::permissionDenied(),
-                        u"元の内容を残す %1 は書き込みが禁止されているので、保存できません。"_s.arg(backupPath));
+        throw explained(
+            VbError::permissionDenied(),
+            u"元の内容を残す %1 は書き込みが禁止されているので、保存できません。"_s.arg(backupPath));
     Opened source;
     openRegular(source, target.path, false, false);
     if (!source.exists())

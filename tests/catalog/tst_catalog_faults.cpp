@@ -108,12 +108,12 @@ void tst_catalog_faults::refusedSaveLosesNothing() {
     if (fault.startsWith(u"hook"_s)) {
         const QStringList parts = fault.split(u' ');
         const FileIo::Step step = parts[1] == u"open"_s    ? FileIo::Step::Open
-                                       : parts[1] == u"write"_s ? FileIo::Step::Write
-                                       : parts[1] == u"flush"_s ? FileIo::Step::Flush
-                                                                : FileIo::Step::Commit;
+                                  : parts[1] == u"write"_s ? FileIo::Step::Write
+                                  : parts[1] == u"flush"_s ? FileIo::Step::Flush
+                                                           : FileIo::Step::Commit;
         const FileIo::Fault kind = parts[2] == u"denied"_s ? FileIo::Fault::PermissionDenied
-                                        : parts[2] == u"full"_s ? FileIo::Fault::DiskFull
-                                                                : FileIo::Fault::Other;
+                                   : parts[2] == u"full"_s ? FileIo::Fault::DiskFull
+                                                           : FileIo::Fault::Other;
         QVERIFY(f.open());
         hook(step, kind);
     } else if (fault == u"full file system"_s || fault == u"read-only file system"_s) {

@@ -1,7 +1,7 @@
-#include "catalog/ProfileFile.h"
 #include "catalog/CatalogStore.h"
-#include "common/FileIo.h"
+#include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
+#include "common/FileIo.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
 
@@ -72,8 +72,7 @@ bool writeCatalog(clsDataTypes& types, const QString& parameter, const QStringLi
 
 class FaultInjection {
 public:
-    explicit FaultInjection(FileIo::FaultHook hook)
-        : m_previous(FileIo::installFaultHook(std::move(hook))) {}
+    explicit FaultInjection(FileIo::FaultHook hook) : m_previous(FileIo::installFaultHook(std::move(hook))) {}
     ~FaultInjection() { FileIo::installFaultHook(std::move(m_previous)); }
 
 private:
@@ -511,6 +510,10 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds_data() {
     QTest::newRow("a section number left out") << plain << u"v"_s << u"gap"_s;
     QTest::newRow("records found by name") << plain << u"v"_s << u"byName"_s;
     QTest::newRow("another program's change since the save") << plain << u"v"_s << u"changed"_s;
+    // This program's change of a record, or of the parameter, after it was written and before the load.
+    QTest::newRow("a record renamed after its write") << plain << u"v"_s << u"renamed"_s;
+    QTest::newRow("a prefix and a flag changed after the write") << plain << u"v"_s << u"edited"_s;
+    QTest::newRow("the parameter changed after its write") << plain << u"v"_s << u"parameter"_s;
 }
 
 // The load right after a save gives what a fresh reading of the file gives, whatever the save wrote
@@ -539,6 +542,14 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds() {
     }
     if (writes == u"twice"_s && count > 0)
         QVERIFY(f.types.WriteDataType(0, QString::number(count)));
+    if (writes == u"renamed"_s)
+        f.types.DataType(0)->setTypeName(u"Renamed"_s);
+    if (writes == u"edited"_s) {
+        f.types.DataType(1)->setPrefix(u"other"_s);
+        f.types.DataType(2)->setIsObject(1);
+    }
+    if (writes == u"parameter"_s)
+        f.types.setParameter(u"vOther"_s);
     QVERIFY(f.types.commitDataFile());
     if (writes == u"changed"_s) {
         QByteArray bytes = readAll(f.fileName());
@@ -647,15 +658,12 @@ void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile_data() {
     QTest::addColumn<FileIo::Step>("step");
     QTest::addColumn<FileIo::Fault>("fault");
     QTest::addColumn<int>("number");
-    QTest::newRow("read-only directory")
-        << FileIo::Step::Open << FileIo::Fault::PermissionDenied << 70;
+    QTest::newRow("read-only directory") << FileIo::Step::Open << FileIo::Fault::PermissionDenied << 70;
     QTest::newRow("open refused otherwise") << FileIo::Step::Open << FileIo::Fault::Other << 75;
-    QTest::newRow("disk full while writing")
-        << FileIo::Step::Write << FileIo::Fault::DiskFull << 61;
+    QTest::newRow("disk full while writing") << FileIo::Step::Write << FileIo::Fault::DiskFull << 61;
     QTest::newRow("write refused") << FileIo::Step::Write << FileIo::Fault::Other << 75;
     QTest::newRow("disk full at the flush") << FileIo::Step::Flush << FileIo::Fault::DiskFull << 61;
-    QTest::newRow("rename refused") << FileIo::Step::Commit << FileIo::Fault::PermissionDenied
-                                    << 70;
+    QTest::newRow("rename refused") << FileIo::Step::Commit << FileIo::Fault::PermissionDenied << 70;
     QTest::newRow("rename failed") << FileIo::Step::Commit << FileIo::Fault::Other << 75;
 }
 
@@ -669,9 +677,8 @@ void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
     add(fixture.types, {u"String"_s, u"str"_s, 0});
     add(fixture.types, {u"Collection"_s, u"col"_s, 1});
     fixture.types.DeleteDataType(u"Collection"_s);
-    const FaultInjection injection([&](FileIo::Step reached, const QString&) {
-        return reached == step ? fault : FileIo::Fault::None;
-    });
+    const FaultInjection injection(
+        [&](FileIo::Step reached, const QString&) { return reached == step ? fault : FileIo::Fault::None; });
     ErrorRecorder errors;
     BusyPointerRecorder pointer;
     QVERIFY(writeCatalog(fixture.types, u"Value"_s, {u"String"_s}));

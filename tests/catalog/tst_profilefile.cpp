@@ -1,6 +1,6 @@
+#include "catalog/CatalogStore.h"
 #include "catalog/ProfileFile.h"
 #include "catalog/SaveDocument.h"
-#include "catalog/CatalogStore.h"
 #include "common/FileIo.h"
 #include "common/VbError.h"
 #include "support/TestFiles.h"
@@ -40,8 +40,7 @@ using TestFiles::writeAll;
 // Installs a fault hook for its lifetime.
 class FaultInjection {
 public:
-    explicit FaultInjection(FileIo::FaultHook hook)
-        : m_previous(FileIo::installFaultHook(std::move(hook))) {}
+    explicit FaultInjection(FileIo::FaultHook hook) : m_previous(FileIo::installFaultHook(std::move(hook))) {}
     ~FaultInjection() { FileIo::installFaultHook(std::move(m_previous)); }
 
 private:
@@ -539,7 +538,9 @@ void TestProfileFile::manyShortLinesTakeLittleMemory() {
 
 void TestProfileFile::missingFileIsEmpty() {
     QTemporaryDir directory;
-    const ProfileFile file = ProfileFile(FileIo::readRegularFile(directory.filePath(u"none.dat"_s), CatalogStore::MaxFileSize).value_or(QByteArray()));
+    const ProfileFile file =
+        ProfileFile(FileIo::readRegularFile(directory.filePath(u"none.dat"_s), CatalogStore::MaxFileSize)
+                        .value_or(QByteArray()));
     QCOMPARE(file.readValue(u"s"_s, u"k"_s, u"d"_s), u"d"_s);
     QCOMPARE(file.toBytes(), QByteArray());
 }
@@ -550,7 +551,9 @@ void TestProfileFile::saveReplacesTheFile() {
     writeAll(fileName, "old"_ba);
     FileIo::replaceFile(fileName, "[s]\r\nk=v\r\n"_ba);
     QCOMPARE(readAll(fileName), "[s]\r\nk=v\r\n"_ba);
-    QCOMPARE(ProfileFile(FileIo::readRegularFile(fileName, CatalogStore::MaxFileSize).value_or(QByteArray())).readValue(u"s"_s, u"k"_s, QString()), u"v"_s);
+    QCOMPARE(ProfileFile(FileIo::readRegularFile(fileName, CatalogStore::MaxFileSize).value_or(QByteArray()))
+                 .readValue(u"s"_s, u"k"_s, QString()),
+             u"v"_s);
     QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList{u"datatype.dat"_s});
 }
 
@@ -560,13 +563,10 @@ void TestProfileFile::failedSaveLeavesTheOldFile_data() {
     QTest::addColumn<int>("number");
     QTest::newRow("read-only directory: open refused")
         << FileIo::Step::Open << FileIo::Fault::PermissionDenied << 70;
-    QTest::newRow("disk full while writing")
-        << FileIo::Step::Write << FileIo::Fault::DiskFull << 61;
+    QTest::newRow("disk full while writing") << FileIo::Step::Write << FileIo::Fault::DiskFull << 61;
     QTest::newRow("disk full at the flush") << FileIo::Step::Flush << FileIo::Fault::DiskFull << 61;
-    QTest::newRow("rename refused") << FileIo::Step::Commit << FileIo::Fault::PermissionDenied
-                                    << 70;
-    QTest::newRow("other failure at the commit")
-        << FileIo::Step::Commit << FileIo::Fault::Other << 75;
+    QTest::newRow("rename refused") << FileIo::Step::Commit << FileIo::Fault::PermissionDenied << 70;
+    QTest::newRow("other failure at the commit") << FileIo::Step::Commit << FileIo::Fault::Other << 75;
 }
 
 void TestProfileFile::failedSaveLeavesTheOldFile() {

@@ -1,6 +1,6 @@
 #include "catalog/CatalogStore.h"
-#include "common/FileIo.h"
 #include "catalog/clsDataTypes.h"
+#include "common/FileIo.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
 
@@ -272,11 +272,9 @@ void tst_save_target::backupThatCannotBeMadeReplacesNothing() {
     clsDataTypes types;
     types.setDataFileName(file);
     QVERIFY(types.LoadDataType());
-    const FileIo::FaultHook previous =
-        FileIo::installFaultHook([&](FileIo::Step step, const QString& name) {
-            return name == backup && int(step) == refused ? FileIo::Fault::DiskFull
-                                                          : FileIo::Fault::None;
-        });
+    const FileIo::FaultHook previous = FileIo::installFaultHook([&](FileIo::Step step, const QString& name) {
+        return name == backup && int(step) == refused ? FileIo::Fault::DiskFull : FileIo::Fault::None;
+    });
     const auto restored = qScopeGuard([&] { FileIo::installFaultHook(previous); });
     ErrorRecorder errors;
     QVERIFY(!save(types));

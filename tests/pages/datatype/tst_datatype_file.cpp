@@ -315,8 +315,7 @@ void TestDataTypeFile::saveFailureKeepsEverything() {
     if (fault == u"protected"_qs) {
         QVERIFY(QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     } else {
-        const FileIo::Step refused =
-            fault == u"write"_qs ? FileIo::Step::Write : FileIo::Step::Commit;
+        const FileIo::Step refused = fault == u"write"_qs ? FileIo::Step::Write : FileIo::Step::Commit;
         previous = FileIo::installFaultHook([refused](FileIo::Step step, const QString&) {
             return step == refused ? FileIo::Fault::DiskFull : FileIo::Fault::None;
         });
@@ -389,7 +388,7 @@ public:
     explicit UnreadableCatalog(const QString& fileName)
         : m_previous(FileIo::installFaultHook([fileName](FileIo::Step step, const QString& name) {
               return step == FileIo::Step::Read && name == fileName ? FileIo::Fault::Other
-                                                                         : FileIo::Fault::None;
+                                                                    : FileIo::Fault::None;
           })) {}
     ~UnreadableCatalog() { FileIo::installFaultHook(m_previous); }
     UnreadableCatalog(const UnreadableCatalog&) = delete;
@@ -509,7 +508,7 @@ void TestDataTypeFile::olderBackup() {
     if (kind == u"refused"_qs) {
         previous = FileIo::installFaultHook([backup](FileIo::Step step, const QString& name) {
             return step == FileIo::Step::Commit && name == backup ? FileIo::Fault::PermissionDenied
-                                                                       : FileIo::Fault::None;
+                                                                  : FileIo::Fault::None;
         });
     }
     const auto restoreHook = qScopeGuard([&] { FileIo::installFaultHook(previous); });
