@@ -5,6 +5,7 @@
 #include "common/VbError.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -84,10 +85,9 @@ bool putParameter(QByteArray& bytes, QStringView parameter) {
     }
 }
 
-bool putRecordKey(QByteArray& bytes, std::int32_t section, RecordKey key, QStringView value) {
+bool putRecordKey(QByteArray& bytes, const DecimalDigits& number, RecordKey key, QStringView value) {
     const qsizetype before = bytes.size();
     try {
-        const DecimalDigits number(section);
         checkRoom(bytes, number.size() + KeyLines[key].size() - 1 + value.size());
         if (key == Type) {
             bytes.append('[');
@@ -104,11 +104,10 @@ bool putRecordKey(QByteArray& bytes, std::int32_t section, RecordKey key, QStrin
     }
 }
 
-bool putRecord(QByteArray& bytes, std::int32_t section, QStringView typeName, QStringView prefix,
+bool putRecord(QByteArray& bytes, const DecimalDigits& number, QStringView typeName, QStringView prefix,
                QStringView flag) {
     // Most records are plain: the whole record in one step, each text narrowed in the pass that
     // judges it. Any other goes key by key.
-    const DecimalDigits number(section);
     const QStringView values[3] = {typeName, prefix, flag};
     qsizetype length = number.size() + 4;
     for (int key = 0; key < 3; ++key)
@@ -144,7 +143,7 @@ bool putRecord(QByteArray& bytes, std::int32_t section, QStringView typeName, QS
     exact = true;
     for (int key = 0; key < 3; ++key) {
         try {
-            exact = putRecordKey(bytes, section, static_cast<RecordKey>(key), values[key]) && exact;
+            exact = putRecordKey(bytes, number, static_cast<RecordKey>(key), values[key]) && exact;
         } catch (...) {
             bytes.truncate(before);
             throw;
@@ -213,12 +212,27 @@ SavedLine savedLine(const char* data, qint32 begin, qint32 size, bool inRecord) 
     }
     if (!inRecord)
         return line;
-    int key = 0;
-    while (key < 3 &&
-           !(size - begin >= KeyLines[key].size() &&
-             std::memcmp(data + begin, KeyLines[key].data(), std::size_t(KeyLines[key].size())) == 0))
-        ++key;
-    if (key == 3)
+    // Told apart by the first letter; each spelling then compared whole, at a length known here.
+    const auto spelt = [&](auto key) {
+        constexpr QByteArrayView spelling = KeyLines[decltype(key)::value];
+        return size - begin >= spelling.size() &&
+               std::memcmp(data + begin, spelling.data(), std::size_t(spelling.size())) == 0;
+    };
+    int key = -1;
+    switch (data[begin]) {
+    case 'T':
+        key = spelt(std::integral_constant<int, Type>()) ? Type : -1;
+        break;
+    case 'P':
+        key = spelt(std::integral_constant<int, Prefix>()) ? Prefix : -1;
+        break;
+    case 'I':
+        key = spelt(std::integral_constant<int, IsObject>()) ? IsObject : -1;
+        break;
+    default:
+        break;
+    }
+    if (key < 0)
         return line;
     const qint32 valueBegin = begin + static_cast<qint32>(KeyLines[key].size());
     qint32 at = valueBegin;

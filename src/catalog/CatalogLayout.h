@@ -49,9 +49,9 @@ bool readsBackAsItsBytes(QStringView text);
 // texts given (every text its own bytes, reading back unchanged). Throws VbError 5 for a refused text
 // and 7 when the bytes would pass the size a document may reach; bytes are then as they were.
 bool putParameter(QByteArray& bytes, QStringView parameter);
-bool putRecordKey(QByteArray& bytes, std::int32_t section, RecordKey key, QStringView value);
+bool putRecordKey(QByteArray& bytes, const DecimalDigits& section, RecordKey key, QStringView value);
 // A whole record: the same bytes as its three keys put one after the other.
-bool putRecord(QByteArray& bytes, std::int32_t section, QStringView typeName, QStringView prefix,
+bool putRecord(QByteArray& bytes, const DecimalDigits& section, QStringView typeName, QStringView prefix,
                QStringView flag);
 
 // Whether the bytes are exactly what a save of this parameter and these records, in their order

@@ -25,7 +25,8 @@ void SaveDocument::writeValue(const QString& section, const QString& key, QStrin
             return;
         }
         const auto recordKey = static_cast<CatalogLayout::RecordKey>(m_nextKey);
-        m_exact = CatalogLayout::putRecordKey(m_bytes, m_nextRecord, recordKey, value) && m_exact;
+        m_exact =
+            CatalogLayout::putRecordKey(m_bytes, DecimalDigits(m_nextRecord), recordKey, value) && m_exact;
         if (++m_nextKey == 3) {
             m_nextKey = 0;
             ++m_nextRecord;
@@ -42,10 +43,12 @@ void SaveDocument::writeValue(const QString& section, const QString& key, QStrin
 
 void SaveDocument::writeRecord(const QString& section, QStringView typeName, QStringView prefix,
                                QStringView flag) {
-    if (!m_document && m_parameterWritten && m_nextKey == 0 && DecimalDigits(m_nextRecord).spells(section)) {
-        m_exact = CatalogLayout::putRecord(m_bytes, m_nextRecord, typeName, prefix, flag) && m_exact;
-        ++m_nextRecord;
-        return;
+    if (!m_document && m_parameterWritten && m_nextKey == 0) {
+        if (const DecimalDigits number(m_nextRecord); number.spells(section)) {
+            m_exact = CatalogLayout::putRecord(m_bytes, number, typeName, prefix, flag) && m_exact;
+            ++m_nextRecord;
+            return;
+        }
     }
     const QStringView values[3] = {typeName, prefix, flag};
     for (int key = 0; key < 3; ++key)

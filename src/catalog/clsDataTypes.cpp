@@ -245,10 +245,22 @@ bool clsDataTypes::installWritten() {
         ++count;
     }
     const std::shared_ptr<clsDataType[]> block(count > 0 ? new clsDataType[count] : nullptr);
+    // A record that nobody else holds and that is not written again gives its texts up instead of
+    // sharing them: no count of references to change for each.
+    std::vector<std::int32_t> uses(m_dataTypes.size(), 0);
+    for (std::size_t i = 0; i < count; ++i)
+        ++uses[static_cast<std::size_t>(written->positions[i])];
+    const std::size_t loaded = m_dataTypes.size() - m_addedRecords.size();
     for (std::size_t position = 0; position < count; ++position) {
-        const clsDataType& from = *m_dataTypes[static_cast<std::size_t>(written->positions[position])];
-        block[position].setLoaded(from.TypeName(), from.Prefix(), from.IsObject());
+        const auto at = static_cast<std::size_t>(written->positions[position]);
+        clsDataType& from = *m_dataTypes[at];
+        const bool held =
+            at < loaded ? m_loadedBlock.use_count() > 1 : m_addedRecords[at - loaded].use_count() > 1;
         block[position].takeUpperTypeName(from);
+        if (--uses[at] == 0 && !held)
+            block[position].setLoaded(std::move(from.m_typeName), std::move(from.m_prefix), from.IsObject());
+        else
+            block[position].setLoaded(from.TypeName(), from.Prefix(), from.IsObject());
     }
     releaseAll();
     if (count > 0)

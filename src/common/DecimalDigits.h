@@ -36,7 +36,8 @@ public:
     }
 
 private:
-    std::array<char, 12> m_digits{};
-    std::array<char16_t, 12> m_units{};
+    // Only the first m_size places are ever read.
+    std::array<char, 12> m_digits;
+    std::array<char16_t, 12> m_units;
     qsizetype m_size = 0;
 };
