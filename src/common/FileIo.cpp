@@ -125,6 +125,13 @@ QByteArray readOpened(Opened& opened, qint64 maxBytes) {
     return bytes;
 }
 
+// The flush of a file about to take target's place, told to the test seam as it happens.
+int flushedToDisk(int descriptor, const QString& target) {
+    if (const auto& observer = installedFlushObserver())
+        observer(target);
+    return PlatformFiles::syncToDisk(descriptor);
+}
+
 // Calls one step of a write, or the fault a test hook puts in its place.
 template <typename Call> void step(FileIo::Step step, const QString& faultName, Call&& call) {
     if (const FileIo::Fault fault = injectedFault(step, faultName); fault != FileIo::Fault::None)
@@ -161,9 +168,7 @@ void replaceEntry(const QString& target, const QString& markedAs,
         PlatformFiles::giveDefaultMode(temporary.descriptor);
     step(FileIo::Step::Write, faultName, [&] { return fill(temporary.descriptor); });
     step(FileIo::Step::Flush, faultName, [&] {
-        if (const auto& observer = installedFlushObserver())
-            observer(target);
-        if (const int error = PlatformFiles::syncToDisk(temporary.descriptor); error != 0)
+        if (const int error = flushedToDisk(temporary.descriptor, target); error != 0)
             return error;
         const int descriptor = std::exchange(temporary.descriptor, -1);
         return PlatformFiles::closeChecked(descriptor);

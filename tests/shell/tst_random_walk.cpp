@@ -186,6 +186,17 @@ std::vector<FileCase> damagedFiles() {
          L::Whole,
          {alpha},
          u"vNul"_s},
+        // Beyond the 64 MiB a load reads (a catalog and a line of blanks): the load refuses it, and a
+        // save still replaces it, keeping it whole as the backup.
+        {u"beyond the size limit"_s,
+         [&] {
+             QByteArray bytes = fileOf(u"vHuge"_s, {alpha});
+             bytes.append((qsizetype(64) << 20) + 6 - bytes.size(), ' ');
+             return bytes;
+         }(),
+         L::Fails,
+         {},
+         {}},
     };
 }
 

@@ -394,8 +394,13 @@ void DataTypePage::cmdSaveType_Click() {
         QString done = QStringLiteral("保存処理が終了しました。");
         // The old file held what this save did not write back (damage, hand-made lines, another
         // program's change): the user learns where it is.
-        if (const QString& backup = catalog().KeptBackup(); !backup.isEmpty())
-            done += QStringLiteral("元の内容は %1 に残しました。").arg(QFileInfo(backup).fileName());
+        // Beside the catalog the name says where; a catalog that is a link into another folder has
+        // its backup beside its real place, which is then given whole.
+        if (const QString& backup = catalog().KeptBackup(); !backup.isEmpty()) {
+            const QFileInfo kept(backup);
+            const bool beside = kept.absolutePath() == QFileInfo(catalog().DataFileName()).absolutePath();
+            done += QStringLiteral("元の内容は %1 に残しました。").arg(beside ? kept.fileName() : backup);
+        }
         // The first save of a user of a shared installation made their own copy: said once.
         if (const QString& copy = catalog().CreatedCopy(); !copy.isEmpty())
             done += QStringLiteral("この利用者のデータファイル %1 を作りました。").arg(copy);

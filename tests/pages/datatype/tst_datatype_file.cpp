@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 
 // Saving the page to the data file and restoring it from there, through the real main window.
 class TestDataTypeFile : public QObject {
@@ -34,6 +35,9 @@ private slots:
     void fileThatCannotBeReadIsNeverReplaced();
     void olderBackup_data();
     void olderBackup();
+    void backupNameThatCannotTakeTheBackup_data();
+    void backupNameThatCannotTakeTheBackup();
+    void backupOfALinkedCatalogNamesItsFolder();
     void backupOfWhatASaveWouldNotWriteBack_data();
     void backupOfWhatASaveWouldNotWriteBack();
     void failedLoadLeavesNoHiddenRecord();
@@ -525,6 +529,73 @@ void TestDataTypeFile::olderBackup() {
     // No temporary file is left beside them.
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
              kind == u"link"_qs ? 3 : 2);
+}
+
+void TestDataTypeFile::backupNameThatCannotTakeTheBackup_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder") << u"folder"_qs << 75 << u"がフォルダなので"_qs;
+    // Refused as a write-protected catalog is: the user protected it, the program does not replace it.
+    QTest::newRow("a write-protected file") << u"read-only"_qs << 70 << u"は書き込みが禁止されている"_qs;
+}
+
+// A save that must keep the old content but cannot put it under the backup's name is refused, and the
+// report names the backup and why; the catalog and whatever stands at the name are left alone.
+void TestDataTypeFile::backupNameThatCannotTakeTheBackup() {
+    QFETCH(QString, kind);
+    QFETCH(int, number);
+    QFETCH(QString, why);
+    ErrorRecorder errors;
+    PageFixture f;
+    const QString backup = f.filePath() + u".bak"_qs;
+    const QByteArray older = QByteArrayLiteral("older backup\r\n");
+    if (kind == u"folder"_qs) {
+        QVERIFY(QDir().mkpath(backup));
+    } else {
+        TestFiles::writeAll(backup, older);
+        QVERIFY(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+    // A comment the save does not write back: the old content must be kept.
+    const QByteArray file = parameter("vOld") + "; mine\r\n" + section(0, "Alpha", "a", 0);
+    QVERIFY(f.open(file));
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vNew"));
+    errors.errors.clear();
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    QCOMPARE(f.status(), SaveFailed);
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes commitDataFile"_qs});
+    QCOMPARE(errors.errors[0].number, number);
+    QVERIFY2(errors.errors[0].description.contains(backup) && errors.errors[0].description.contains(why),
+             qPrintable(errors.errors[0].description));
+    QCOMPARE(TestFiles::readAll(f.filePath()), file);
+    if (kind == u"folder"_qs)
+        QVERIFY(QFileInfo(backup).isDir());
+    else
+        QCOMPARE(TestFiles::readAll(backup), older);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
+             kind == u"folder"_qs ? 1 : 2);
+}
+
+// The catalog is a link into another folder: the backup stands beside the real file, and the message
+// says which folder that is.
+void TestDataTypeFile::backupOfALinkedCatalogNamesItsFolder() {
+    ErrorRecorder errors;
+    PageFixture f;
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(u"datatype.dat"_qs);
+    const QByteArray file = parameter("vOld") + "; mine\r\n" + section(0, "Alpha", "a", 0);
+    TestFiles::writeAll(real, file);
+    QVERIFY(QFile::remove(f.filePath()) || !QFileInfo::exists(f.filePath()));
+    QVERIFY(QFile::link(real, f.filePath()));
+    QVERIFY(f.open(QByteArray()));
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    const QString backup = elsewhere.filePath(u"datatype.dat.bak"_qs);
+    QCOMPARE(f.status(), u"確認 : 保存処理が終了しました。元の内容は %1 に残しました。"_qs.arg(backup));
+    QCOMPARE(TestFiles::readAll(backup), file);
+    QVERIFY(QFileInfo(f.filePath()).isSymLink());
+    QVERIFY(errors.errors.isEmpty());
 }
 
 void TestDataTypeFile::backupOfWhatASaveWouldNotWriteBack_data() {
