@@ -17,6 +17,30 @@ bool isValueUnit(char16_t unit) {
     return unit < 0x80 && ProfileSyntax::ValueBytes[unit];
 }
 
+// Narrows the characters into out and gives whether each is a value byte, in one pass the compiler
+// can widen: characters from 0x7F up, and control codes, are only noted there; the control codes
+// that are value bytes (tab, vertical tab) are then told apart by the table.
+bool narrowed(char* out, const char16_t* units, qsizetype size) {
+    unsigned high = 0;
+    unsigned control = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned unit = units[i];
+        high |= unit + 1;
+        control |= unit < 0x20;
+        out[i] = static_cast<char>(unit);
+    }
+    // Bits above the seventh appear in the union only if a character from 0x7F up was there.
+    if ((high & ~0x7Fu) != 0)
+        return false;
+    if (control) {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (!isValueUnit(units[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
 // A text that is not its own bytes: its code page 932 form, or a refusal.
 QByteArray encodedValue(QStringView text) {
     for (const QChar c : text) {
@@ -50,13 +74,7 @@ bool putValue(QByteArray& bytes, QStringView value) {
     const qsizetype at = bytes.size();
     const char16_t* units = value.utf16();
     bytes.resize(at + value.size());
-    char* out = bytes.data() + at;
-    bool plain = true;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        plain &= isValueUnit(units[i]);
-        out[i] = static_cast<char>(units[i]);
-    }
-    if (plain)
+    if (narrowed(bytes.data() + at, units, value.size()))
         return CatalogLayout::endsReadBack(units, value.size());
     bytes.truncate(at);
     bytes.append(encodedValue(value));
@@ -129,10 +147,7 @@ bool putRecord(QByteArray& bytes, const DecimalDigits& number, QStringView typeN
         put(KeyLines[key]);
         const char16_t* units = values[key].utf16();
         const qsizetype size = values[key].size();
-        for (qsizetype i = 0; i < size; ++i) {
-            plain &= isValueUnit(units[i]);
-            out[i] = static_cast<char>(units[i]);
-        }
+        plain = narrowed(out, units, size) && plain;
         out += size;
         exact = exact && endsReadBack(units, size);
         put("\r\n");

@@ -11,6 +11,7 @@
 #include "controls/FieldEvents.h"
 #include "controls/FrameBox.h"
 #include "controls/FrameOverlay.h"
+#include "controls/LineModel.h"
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
 #include "controls/MoveButtons.h"
@@ -161,6 +162,19 @@ namespace {
 void setSectionName(QString& section, int line) {
     section.resize(0);
     section.append(DecimalDigits(line).text());
+}
+
+// Whether the lines are the names of the catalog's records, in their order.
+bool showsTheCatalog(const LineModel& lines, clsDataTypes& types) {
+    const std::int32_t count = types.DataTypeCount();
+    if (lines.count() != count)
+        return false;
+    for (std::int32_t position = 0; position < count; ++position) {
+        const auto record = types.DataType(position);
+        if (!record || lines.text(position) != record->TypeName())
+            return false;
+    }
+    return true;
 }
 
 // The names of the catalog's records, in their order.
@@ -387,9 +401,15 @@ void DataTypePage::cmdSaveType_Click() {
 
         {
             // Filling the list is no choice of the user's: the property page's handlers stay quiet.
+            // A list that shows the saved names already is left as it is (emptied and filled with
+            // the same names, it would look the same).
             const QSignalBlocker blocker(m_propertyTypeCombo);
             m_propertyTypeCombo->clearEditText();
-            ComboList::fill(m_propertyTypeCombo, typeNames(catalog()));
+            const auto* lines = qobject_cast<const LineModel*>(m_propertyTypeCombo->model());
+            if (lines && showsTheCatalog(*lines, catalog()))
+                m_propertyTypeCombo->setCurrentIndex(-1);
+            else
+                ComboList::fill(m_propertyTypeCombo, typeNames(catalog()));
         }
         QString done = QStringLiteral("保存処理が終了しました。");
         // The old file held what this save did not write back (damage, hand-made lines, another
@@ -462,14 +482,19 @@ bool DataTypePage::restore(std::optional<bool> startupLoad, const QStringList* n
             lstDataType->hide();
             const auto showAgain = qScopeGuard([this] { lstDataType->show(); });
             const QSignalBlocker blocker(lstDataType);
-            lstDataType->lines().clear();
             loaded = startupLoad ? *startupLoad : catalog().LoadDataType();
             // Line k shows record k: the names and their positions go in at once. Names given for
-            // every record are the records' own names in their order, none left out as marked.
-            if (loaded && names && names->size() == catalog().DataTypeCount())
-                lstDataType->lines().fill(*names);
-            else if (loaded)
-                lstDataType->lines().fill(typeNames(catalog()));
+            // every record are the records' own names in their order, none left out as marked. Lines
+            // that show the file's names already keep them and are given their records' positions.
+            LineModel& lines = lstDataType->lines();
+            if (!loaded)
+                lines.clear();
+            else if (names && names->size() == catalog().DataTypeCount())
+                lines.fill(*names);
+            else if (showsTheCatalog(lines, catalog()))
+                lines.numberRecords(catalog().DataTypeCount());
+            else
+                lines.fill(typeNames(catalog()));
         }
         cmdClearType_Click();
         txtParameter->setText(catalog().Parameter());
