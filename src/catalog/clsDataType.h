@@ -65,9 +65,19 @@ private:
         m_prefix = std::move(prefix);
         m_isObject = isObject;
     }
-    void takeUpperTypeName(const clsDataType& from) {
-        m_upperTypeName = from.m_upperTypeName;
+    // The texts of another record: moved when it gives them up, else shared.
+    void takeTexts(clsDataType& from, bool givesUp) {
+        if (givesUp) {
+            m_typeName = std::move(from.m_typeName);
+            m_prefix = std::move(from.m_prefix);
+            m_upperTypeName = std::move(from.m_upperTypeName);
+        } else {
+            m_typeName = from.m_typeName;
+            m_prefix = from.m_prefix;
+            m_upperTypeName = from.m_upperTypeName;
+        }
         m_upperKnown = from.m_upperKnown;
+        m_isObject = from.m_isObject;
     }
     void changed() {
         if (m_revisions)

@@ -256,11 +256,7 @@ bool clsDataTypes::installWritten() {
         clsDataType& from = *m_dataTypes[at];
         const bool held =
             at < loaded ? m_loadedBlock.use_count() > 1 : m_addedRecords[at - loaded].use_count() > 1;
-        block[position].takeUpperTypeName(from);
-        if (--uses[at] == 0 && !held)
-            block[position].setLoaded(std::move(from.m_typeName), std::move(from.m_prefix), from.IsObject());
-        else
-            block[position].setLoaded(from.TypeName(), from.Prefix(), from.IsObject());
+        block[position].takeTexts(from, --uses[at] == 0 && !held);
     }
     releaseAll();
     if (count > 0)

@@ -32,6 +32,12 @@ public:
     // By name, letter case ignored, marked records skipped.
     std::shared_ptr<clsDataType> DataType(const QString& typeName) const;
 
+    // The name of the record at a position from 0 to DataTypeCount() - 1, for a caller that walks
+    // every record and keeps none: no reference is handed out, and the position is not checked.
+    const QString& TypeNameAt(std::int32_t position) const {
+        return m_dataTypes[static_cast<std::size_t>(position)]->TypeName();
+    }
+
     bool AddDataType();
     bool DeleteDataType(std::int32_t position);
     bool DeleteDataType(const QString& typeName);

@@ -170,8 +170,7 @@ bool showsTheCatalog(const LineModel& lines, clsDataTypes& types) {
     if (lines.count() != count)
         return false;
     for (std::int32_t position = 0; position < count; ++position) {
-        const auto record = types.DataType(position);
-        if (!record || lines.text(position) != record->TypeName())
+        if (lines.text(position) != types.TypeNameAt(position))
             return false;
     }
     return true;
@@ -181,10 +180,8 @@ bool showsTheCatalog(const LineModel& lines, clsDataTypes& types) {
 QStringList typeNames(clsDataTypes& types) {
     QStringList names;
     names.reserve(types.DataTypeCount());
-    for (std::int32_t position = 0; position < types.DataTypeCount(); ++position) {
-        if (const auto record = types.DataType(position))
-            names.append(record->TypeName());
-    }
+    for (std::int32_t position = 0; position < types.DataTypeCount(); ++position)
+        names.append(types.TypeNameAt(position));
     return names;
 }
 } // namespace
