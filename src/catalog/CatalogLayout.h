@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProfileSyntax.h"
 #include "clsDataType.h"
 #include "common/DecimalDigits.h"
 
@@ -7,8 +8,11 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
 
 // The bytes a save of the whole catalog writes, in one place for the three that need them: the
 // writer, the recogniser (are these bytes what a save of this catalog writes?) and the loader's fast
@@ -68,6 +72,58 @@ struct SavedLine {
     qint32 textBegin = 0; // the header's name, or the key's value
     qint32 textEnd = 0;
 };
-SavedLine savedLine(const char* data, qint32 begin, qint32 size, bool inRecord);
+// Inline: the loader asks it of every line of a file, up to millions of them.
+inline SavedLine savedLine(const char* data, qint32 begin, qint32 size, bool inRecord) {
+    const auto lineEnd = [&](qint32 at) { return at == size || data[at] == '\r' || data[at] == '\n'; };
+    SavedLine line;
+    if (data[begin] == '[') {
+        qint32 at = begin + 1;
+        while (at < size && data[at] >= '0' && data[at] <= '9')
+            ++at;
+        if (at == begin + 1 || at == size || data[at] != ']' || !lineEnd(at + 1))
+            return line;
+        line.textBegin = begin + 1;
+        line.textEnd = at;
+        line.end = at + 1;
+        return line;
+    }
+    if (!inRecord)
+        return line;
+    // Told apart by the first letter; each spelling then compared whole, at a length known here.
+    const auto spelt = [&](auto key) {
+        constexpr QByteArrayView spelling = KeyLines[decltype(key)::value];
+        return size - begin >= spelling.size() &&
+               std::memcmp(data + begin, spelling.data(), std::size_t(spelling.size())) == 0;
+    };
+    int key = -1;
+    switch (data[begin]) {
+    case 'T':
+        key = spelt(std::integral_constant<int, Type>()) ? Type : -1;
+        break;
+    case 'P':
+        key = spelt(std::integral_constant<int, Prefix>()) ? Prefix : -1;
+        break;
+    case 'I':
+        key = spelt(std::integral_constant<int, IsObject>()) ? IsObject : -1;
+        break;
+    default:
+        break;
+    }
+    if (key < 0)
+        return line;
+    const qint32 valueBegin = begin + static_cast<qint32>(KeyLines[key].size());
+    // No further than a value that reads back as its bytes can reach.
+    const qint32 last = std::min(size, valueBegin + static_cast<qint32>(MaxValueBytes) + 1);
+    qint32 at = valueBegin;
+    while (at < last && ProfileSyntax::ValueBytes[static_cast<unsigned char>(data[at])])
+        ++at;
+    if (!lineEnd(at) || !endsReadBack(data + valueBegin, at - valueBegin))
+        return line;
+    line.key = key;
+    line.textBegin = valueBegin;
+    line.textEnd = at;
+    line.end = at;
+    return line;
+}
 
 } // namespace CatalogLayout
