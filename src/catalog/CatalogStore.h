@@ -29,6 +29,9 @@ public:
     const QString& createdCopy() const { return m_createdCopy; }
     // The backup kept by the last commit, until the next save starts; empty when none was needed.
     const QString& keptBackup() const { return m_keptBackup; }
+    // The file's bytes as last read, when a save of what was loaded writes them back unchanged, or
+    // as last written; nothing when neither is known.
+    const std::optional<QByteArray>& knownBytes() const { return m_knownBytes; }
 
     // An empty new content, room made for about that many bytes. Refuses a write-protected file.
     void start(qsizetype expectedBytes);
@@ -53,7 +56,6 @@ public:
         bool ownFile = false; // read from the file saves write, not the shared catalog
         std::optional<QByteArray> bytes;
         std::optional<QByteArray> knownBefore;
-        bool asKnown() const { return ownFile && bytes && bytes == knownBefore; }
     };
     Reading read();
     // After a load that took the whole reading: its bytes become known when a save of what was loaded

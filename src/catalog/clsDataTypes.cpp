@@ -11,6 +11,7 @@
 #include "common/VbNumber.h"
 
 #include <array>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 
@@ -150,12 +151,13 @@ bool clsDataTypes::LoadDataType() {
         const CatalogStore::Reading reading = m_store.read();
         // The file as this catalog's last save wrote it, in the layout that reads back as written:
         // the records written are what a reading of the bytes gives.
-        if (reading.asKnown() && installWritten()) {
+        if (reading.bytes && installWritten(*reading.bytes)) {
             loaded = true;
-            m_store.loaded(reading, [](const QByteArray&) { return true; });
+            m_store.loaded(reading, [this](const QByteArray& bytes) {
+                return CatalogLayout::isSavedLayout(bytes, m_parameter, records());
+            });
             return true;
         }
-        m_written.reset();
         const QByteArray empty;
         const CatalogReader file(reading.bytes ? *reading.bytes : empty);
 
@@ -185,6 +187,8 @@ bool clsDataTypes::LoadDataType() {
 
         setParameter(file.parameter());
         loaded = true;
+        if (reading.bytes)
+            rememberLoaded(*reading.bytes);
         // A file that a save of this catalog writes back byte for byte holds nothing a save drops.
         m_store.loaded(reading, [this](const QByteArray& bytes) {
             return CatalogLayout::isSavedLayout(bytes, m_parameter, records());
@@ -232,9 +236,28 @@ void clsDataTypes::installLoaded(const CatalogReader& file, std::int32_t count,
 
 // The records the last save wrote, taken from the records themselves: false when that save is not
 // one a load reads back as written, or a record has changed since.
-bool clsDataTypes::installWritten() {
+// Files larger than a full catalog of plain records are not kept in memory for this.
+constexpr qsizetype RememberedBytes = qsizetype(4) << 20;
+
+void clsDataTypes::rememberLoaded(const QByteArray& bytes) {
+    if (bytes.size() > RememberedBytes)
+        return;
+    m_written.emplace();
+    m_written->parameter = m_parameter;
+    m_written->parameterWritten = true;
+    m_written->positions.resize(m_dataTypes.size());
+    std::iota(m_written->positions.begin(), m_written->positions.end(), 0);
+    m_written->contents = m_revisions.contents;
+    m_written->bytes = bytes;
+    m_written->committed = true;
+}
+
+// The records a reading of the bytes gives, taken from the records themselves: false when the
+// records remembered are not of exactly these bytes, or one has changed since.
+bool clsDataTypes::installWritten(const QByteArray& bytes) {
     const std::optional<WrittenSave> written = std::exchange(m_written, std::nullopt);
-    if (!written || !written->committed || written->contents != m_revisions.contents)
+    if (!written || !written->committed || written->contents != m_revisions.contents ||
+        written->bytes != bytes)
         return false;
     // An empty name or prefix ends what a load takes; the records after it are not taken.
     std::size_t count = 0;
@@ -275,7 +298,7 @@ bool clsDataTypes::writeRecord(std::int32_t position, const QString& section) {
         msb_WriteIni([&](SaveDocument& content) {
             content.writeRecord(section, record.TypeName(), record.Prefix(), flag.units());
         });
-        if (m_written)
+        if (m_written && !m_written->committed)
             m_written->positions.push_back(position);
         return !m_store.failed();
     });
@@ -340,11 +363,13 @@ bool clsDataTypes::commitDataFile() {
         const bool committed = m_store.commit(&readsBack);
         // The memo stands only on the layout writer's word that a load reads back what it wrote, for
         // every record written and no more than a load takes.
-        if (m_written && committed && readsBack && m_written->parameterWritten &&
-            m_written->positions.size() <= static_cast<std::size_t>(MaxCount))
+        if (m_written && !m_written->committed && committed && readsBack && m_written->parameterWritten &&
+            m_written->positions.size() <= static_cast<std::size_t>(MaxCount) && m_store.knownBytes()) {
+            m_written->bytes = *m_store.knownBytes();
             m_written->committed = true;
-        else
+        } else {
             m_written.reset();
+        }
         return committed;
     });
 }

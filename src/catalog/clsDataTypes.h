@@ -92,7 +92,7 @@ private:
     std::shared_ptr<clsDataType> recordAt(std::int32_t position) const;
     void appendRecord();
     void installLoaded(const CatalogReader& file, std::int32_t count, const std::vector<std::int16_t>& flags);
-    bool installWritten();
+    bool installWritten(const QByteArray& bytes);
     void installBlock(std::shared_ptr<clsDataType[]> block, std::size_t count);
     void releaseAll();
     std::span<clsDataType* const> records() const { return m_dataTypes; }
@@ -113,16 +113,20 @@ private:
     QString m_parameter;
     CatalogStore m_store;
 
-    // The save under way or just committed, while it writes the layout a load reads back unchanged:
-    // the parameter and the positions of the records written, in order, and the count of changes to
-    // the records when it started. The load right after it, of exactly the bytes it wrote, takes the
-    // records' texts from the records themselves instead of reading them out of the bytes again.
+    // The records a reading of known bytes gives, in order: after a load, the records it made from
+    // the bytes it read; after a save that writes the layout a load reads back unchanged, the records
+    // written under "0", "1", ... and the parameter written (while the save is under way, the
+    // positions so far). Valid while no record has changed since (the count of changes then). The
+    // next load of exactly those bytes makes its records from these records' texts instead of
+    // reading them out of the bytes again.
     struct WrittenSave {
         QString parameter;
         std::vector<std::int32_t> positions;
         std::uint64_t contents = 0;
+        QByteArray bytes;
         bool parameterWritten = false;
         bool committed = false;
     };
+    void rememberLoaded(const QByteArray& bytes);
     std::optional<WrittenSave> m_written;
 };

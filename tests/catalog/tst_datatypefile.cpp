@@ -119,6 +119,8 @@ private slots:
     void loadCommitsPendingWrites();
     void loadAfterASaveReadsWhatTheFileHolds_data();
     void loadAfterASaveReadsWhatTheFileHolds();
+    void reloadGivesTheFileWhateverChangedSince_data();
+    void reloadGivesTheFileWhateverChangedSince();
     void saveDropsWhatIsNoLongerListed();
     void writeWithoutKillStartsFromTheFile();
     void recordNotFoundWritesNothing_data();
@@ -571,6 +573,57 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds() {
                  fresh.DataType(name) == fresh.DataType(position));
     }
     QCOMPARE(errors.places(), QStringList());
+}
+
+void TestDataTypeFile::reloadGivesTheFileWhateverChangedSince_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("change");
+    const QByteArray saved =
+        "[Parameter]\r\nParameter=v\r\n[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"
+        "[1]\r\nType=Collection\r\nPrefix=col\r\nIsObject=1\r\n"_ba;
+    const QByteArray handMade = "; mine\r\n[0]\r\nType = String \r\nPrefix=\"str\"\r\nIsObject=0.4\r\n"
+                                "[Parameter]\r\nParameter=v\r\n"_ba;
+    for (const auto& [name, file] : {std::pair{"saved", saved}, std::pair{"hand-made", handMade}}) {
+        for (const char* change :
+             {"nothing", "renamed", "prefix", "flag", "deleted", "added", "parameter", "file"})
+            QTest::addRow("%s file, %s", name, change) << file << QString::fromLatin1(change);
+    }
+}
+
+// A reload gives what a fresh reading of the file gives, whatever changed in memory or in the file
+// since the load.
+void TestDataTypeFile::reloadGivesTheFileWhateverChangedSince() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, change);
+    Fixture f;
+    writeAll(f.fileName(), file);
+    QVERIFY(f.types.LoadDataType());
+    const auto first = f.types.DataType(0);
+    if (change == u"renamed"_s)
+        first->setTypeName(u"Renamed"_s);
+    else if (change == u"prefix"_s)
+        first->setPrefix(u"other"_s);
+    else if (change == u"flag"_s)
+        first->setIsObject(5);
+    else if (change == u"deleted"_s)
+        QVERIFY(f.types.DeleteDataType(0));
+    else if (change == u"added"_s)
+        add(f.types, {u"Added"_s, u"a"_s, 1});
+    else if (change == u"parameter"_s)
+        f.types.setParameter(u"vChanged"_s);
+    else if (change == u"file"_s)
+        writeAll(f.fileName(), file + "[9]\r\nType=Nine\r\nPrefix=n\r\nIsObject=0\r\n[Parameter]\r\n");
+    QVERIFY(f.types.LoadDataType());
+
+    clsDataTypes fresh;
+    fresh.setDataFileName(f.fileName());
+    QVERIFY(fresh.LoadDataType());
+    QCOMPARE(recordsOf(f.types), recordsOf(fresh));
+    QCOMPARE(f.types.Parameter(), fresh.Parameter());
+    QCOMPARE(f.types.DataType(0)->DeleteFlg(), 0);
+    // A new record, not the one handed out before.
+    QVERIFY(f.types.DataType(0) != first);
+    QCOMPARE(f.types.DataType(u"string"_s), f.types.DataType(0));
 }
 
 void TestDataTypeFile::saveDropsWhatIsNoLongerListed() {
