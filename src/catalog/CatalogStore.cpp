@@ -49,7 +49,7 @@ void CatalogStore::start(qsizetype expectedBytes) {
 SaveDocument& CatalogStore::content() {
     if (!m_pending) {
         const std::optional<QByteArray> bytes = FileIo::readRegularFile(sourceFileName(), MaxFileSize);
-        m_pending.emplace(Pending{bytes ? SaveDocument(*bytes) : SaveDocument(), false});
+        m_pending.emplace(bytes ? SaveDocument(*bytes) : SaveDocument());
     }
     return m_pending->document;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // Where the catalog's file is and how a save reaches it. Writes never touch the file at once: start()
 // begins an empty new content, writes add to it (starting from the file as it is if nothing was
@@ -64,6 +65,9 @@ public:
 
 private:
     struct Pending {
+        // Declared, not defaulted: a member's initialiser is not seen yet where std::optional asks.
+        Pending() {}
+        explicit Pending(SaveDocument content) : document(std::move(content)) {}
         SaveDocument document;
         bool failed = false;
     };

@@ -120,6 +120,8 @@ private:
     // next load of exactly those bytes makes its records from these records' texts instead of
     // reading them out of the bytes again.
     struct WrittenSave {
+        // Declared, not defaulted: a member's initialiser is not seen yet where std::optional asks.
+        WrittenSave() {}
         QString parameter;
         std::vector<std::int32_t> positions;
         std::uint64_t contents = 0;
