@@ -126,8 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(appended.toBytes() == general.toBytes(), "the two ways write the same bytes");
     }
     check(appended.toBytes() == general.toBytes(), "the two ways write the same bytes");
+    const ProfileFile appendedRead(appended.toBytes());
     for (const auto& [section, key] : names) {
-        check(ProfileFile(appended.toBytes()).readValue(section, key, QStringLiteral("none")) ==
+        check(appendedRead.readValue(section, key, QStringLiteral("none")) ==
                   general.readValue(section, key, QStringLiteral("none")),
               "the two ways read the same");
     }

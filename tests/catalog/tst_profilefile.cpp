@@ -488,9 +488,9 @@ void TestProfileFile::startedEmptyWritesAsTheGeneralWay() {
         QCOMPARE(refusedAppended, refusedGeneral);
         QCOMPARE(appended.toBytes(), general.toBytes());
     }
+    const ProfileFile appendedRead(appended.toBytes());
     for (const auto& [section, key, value] : writes)
-        QCOMPARE(ProfileFile(appended.toBytes()).readValue(section, key, u"none"_s),
-                 general.readValue(section, key, u"none"_s));
+        QCOMPARE(appendedRead.readValue(section, key, u"none"_s), general.readValue(section, key, u"none"_s));
     // Written on, either way, it still writes the same.
     appended.writeValue(u"0"_s, u"Type"_s, u"last"_s);
     general.writeValue(u"0"_s, u"Type"_s, u"last"_s);
