@@ -153,6 +153,7 @@ bool clsDataTypes::LoadDataType() {
         // the records written are what a reading of the bytes gives.
         if (reading.bytes && installWritten(*reading.bytes)) {
             loaded = true;
+            rememberLoaded(*reading.bytes);
             m_store.loaded(reading, [this](const QByteArray& bytes) {
                 return CatalogLayout::isSavedLayout(bytes, m_parameter, records());
             });
@@ -267,6 +268,10 @@ bool clsDataTypes::installWritten(const QByteArray& bytes) {
             break;
         ++count;
     }
+    if (reuseBlock(written->positions, count)) {
+        setParameter(written->parameter);
+        return true;
+    }
     const std::shared_ptr<clsDataType[]> block(count > 0 ? new clsDataType[count] : nullptr);
     // A record that nobody else holds and that is not written again gives its texts up instead of
     // sharing them: no count of references to change for each.
@@ -285,6 +290,36 @@ bool clsDataTypes::installWritten(const QByteArray& bytes) {
     if (count > 0)
         installBlock(block, count);
     setParameter(written->parameter);
+    return true;
+}
+
+// When nobody outside holds a record of the last load's block and each record taken is one of them,
+// taken once, the new records can be those very objects in their new order: nobody can tell them
+// from new ones, and nothing is made or freed per record.
+bool clsDataTypes::reuseBlock(const std::vector<std::int32_t>& positions, std::size_t count) {
+    const std::size_t loaded = m_dataTypes.size() - m_addedRecords.size();
+    if (count == 0 || !m_loadedBlock || m_loadedBlock.use_count() > 1)
+        return false;
+    std::vector<bool> taken(loaded, false);
+    std::vector<clsDataType*> order;
+    order.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(positions[i]);
+        if (at >= loaded || taken[at])
+            return false;
+        taken[at] = true;
+        order.push_back(m_dataTypes[at]);
+    }
+    for (clsDataType* record : order)
+        record->setDeleteFlg(0);
+    for (const auto& record : m_addedRecords) {
+        if (record.use_count() > 1)
+            record->setRevisions(nullptr);
+    }
+    m_addedRecords.clear();
+    m_dataTypes = std::move(order);
+    ++m_revisions.names;
+    ++m_revisions.contents;
     return true;
 }
 

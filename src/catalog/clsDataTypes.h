@@ -93,6 +93,7 @@ private:
     void appendRecord();
     void installLoaded(const CatalogReader& file, std::int32_t count, const std::vector<std::int16_t>& flags);
     bool installWritten(const QByteArray& bytes);
+    bool reuseBlock(const std::vector<std::int32_t>& positions, std::size_t count);
     void installBlock(std::shared_ptr<clsDataType[]> block, std::size_t count);
     void releaseAll();
     std::span<clsDataType* const> records() const { return m_dataTypes; }

@@ -578,6 +578,8 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds() {
 void TestDataTypeFile::reloadGivesTheFileWhateverChangedSince_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("change");
+    // Whether a record of the load is still held by someone when the catalog reloads.
+    QTest::addColumn<bool>("held");
     const QByteArray saved =
         "[Parameter]\r\nParameter=v\r\n[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"
         "[1]\r\nType=Collection\r\nPrefix=col\r\nIsObject=1\r\n"_ba;
@@ -585,26 +587,30 @@ void TestDataTypeFile::reloadGivesTheFileWhateverChangedSince_data() {
                                 "[Parameter]\r\nParameter=v\r\n"_ba;
     for (const auto& [name, file] : {std::pair{"saved", saved}, std::pair{"hand-made", handMade}}) {
         for (const char* change :
-             {"nothing", "renamed", "prefix", "flag", "deleted", "added", "parameter", "file"})
-            QTest::addRow("%s file, %s", name, change) << file << QString::fromLatin1(change);
+             {"nothing", "renamed", "prefix", "flag", "deleted", "added", "parameter", "file"}) {
+            for (const bool held : {false, true})
+                QTest::addRow("%s file, %s%s", name, change, held ? ", a record held" : "")
+                    << file << QString::fromLatin1(change) << held;
+        }
     }
 }
 
 // A reload gives what a fresh reading of the file gives, whatever changed in memory or in the file
-// since the load.
+// since the load, and a record held from before stays the holder's.
 void TestDataTypeFile::reloadGivesTheFileWhateverChangedSince() {
     QFETCH(QByteArray, file);
     QFETCH(QString, change);
+    QFETCH(bool, held);
     Fixture f;
     writeAll(f.fileName(), file);
     QVERIFY(f.types.LoadDataType());
-    const auto first = f.types.DataType(0);
+    std::shared_ptr<clsDataType> first = held ? f.types.DataType(0) : nullptr;
     if (change == u"renamed"_s)
-        first->setTypeName(u"Renamed"_s);
+        f.types.DataType(0)->setTypeName(u"Renamed"_s);
     else if (change == u"prefix"_s)
-        first->setPrefix(u"other"_s);
+        f.types.DataType(0)->setPrefix(u"other"_s);
     else if (change == u"flag"_s)
-        first->setIsObject(5);
+        f.types.DataType(0)->setIsObject(5);
     else if (change == u"deleted"_s)
         QVERIFY(f.types.DeleteDataType(0));
     else if (change == u"added"_s)
@@ -613,17 +619,26 @@ void TestDataTypeFile::reloadGivesTheFileWhateverChangedSince() {
         f.types.setParameter(u"vChanged"_s);
     else if (change == u"file"_s)
         writeAll(f.fileName(), file + "[9]\r\nType=Nine\r\nPrefix=n\r\nIsObject=0\r\n[Parameter]\r\n");
-    QVERIFY(f.types.LoadDataType());
-
-    clsDataTypes fresh;
-    fresh.setDataFileName(f.fileName());
-    QVERIFY(fresh.LoadDataType());
-    QCOMPARE(recordsOf(f.types), recordsOf(fresh));
-    QCOMPARE(f.types.Parameter(), fresh.Parameter());
-    QCOMPARE(f.types.DataType(0)->DeleteFlg(), 0);
-    // A new record, not the one handed out before.
-    QVERIFY(f.types.DataType(0) != first);
-    QCOMPARE(f.types.DataType(u"string"_s), f.types.DataType(0));
+    const QString heldName = first ? first->TypeName() : QString();
+    // Twice: a reload of the bytes just reloaded too.
+    for (int reload = 0; reload < 2; ++reload) {
+        QVERIFY(f.types.LoadDataType());
+        clsDataTypes fresh;
+        fresh.setDataFileName(f.fileName());
+        QVERIFY(fresh.LoadDataType());
+        QCOMPARE(recordsOf(f.types), recordsOf(fresh));
+        QCOMPARE(f.types.Parameter(), fresh.Parameter());
+        QCOMPARE(f.types.DataType(0)->DeleteFlg(), 0);
+        QCOMPARE(f.types.DataType(u"string"_s), f.types.DataType(0));
+        QCOMPARE(f.types.DataType(u"Added"_s), nullptr);
+    }
+    if (first) {
+        // A new record, not the one handed out before, which keeps what its holder made of it.
+        QVERIFY(f.types.DataType(0) != first);
+        QCOMPARE(first->TypeName(), heldName);
+        first->setTypeName(u"Mine"_s);
+        QCOMPARE(f.types.DataType(u"Mine"_s), nullptr);
+    }
 }
 
 void TestDataTypeFile::saveDropsWhatIsNoLongerListed() {
