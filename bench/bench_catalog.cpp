@@ -94,6 +94,22 @@ void BM_ReloadOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReloadOnly)->Unit(benchmark::kMillisecond);
 
+// A load of bytes the catalog has not read before (a fresh catalog each time, as at start-up): every
+// record made from the bytes, none taken from an earlier reading.
+void BM_FirstLoad(benchmark::State& state) {
+    Fixture fixture;
+    saveAndReload(fixture.types);
+    for (auto _ : state) {
+        clsDataTypes fresh;
+        fresh.setDataFileName(fixture.types.DataFileName());
+        if (!fresh.LoadDataType() || fresh.DataTypeCount() != TypeCount) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMillisecond);
+
 // The floor: the bytes of that same file, written once through QSaveFile and read once with QFile.
 void BM_Floor(benchmark::State& state) {
     Fixture fixture;

@@ -1,12 +1,14 @@
 // Save and restore through the data type page with a full catalog (32767 types), beside the file
 // floor of the catalog's benchmark (the same bytes written once and read once), the catalog's own
-// save and reload and its reload alone, all in the same run, so that what the page adds shows. The
+// save and reload and its reload alone, all in the same run, so that what the page adds shows; the
+// restore beside its own floor (the file read and split once, the names put into the widgets once). The
 // program's own busy pointer is installed, and each press ends with the events it left processed, so
 // a save pays for the pointer as the user sees it.
 // Where a display exists the pages run on it (xcb), where the pointer is a real cursor.
 
 #include "common/BusyPointer.h"
 #include "common/clsVersion.h"
+#include "controls/ListBox.h"
 #include "controls/basFunction.h"
 #include "data/clsConsoleData.h"
 #include "pages/datatype/DataTypePage.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -161,6 +164,41 @@ void BM_PageRestore(benchmark::State& state) {
     state.counters["types"] = page.data->DataTypes().DataTypeCount();
 }
 
+// The restore's floor: the file read once and split into lines once, and the same names and
+// parameter put into the same widgets in one call each; nothing is written.
+void BM_RestoreFloor(benchmark::State& state) {
+    PageWindow page;
+    const QString fileName = page.data->DataTypes().DataFileName();
+    for (auto _ : state) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the floor's read failed");
+            break;
+        }
+        const QByteArray bytes = file.readAll();
+        QStringList names;
+        QString parameter;
+        names.reserve(FullCatalog);
+        for (qsizetype at = 0; at < bytes.size();) {
+            qsizetype end = bytes.indexOf('\n', at);
+            if (end < 0)
+                end = bytes.size();
+            QByteArrayView line = QByteArrayView(bytes).sliced(at, end - at);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            at = end + 1;
+            if (line.startsWith("Type="))
+                names.append(QString::fromLatin1(line.sliced(5)));
+            else if (line.startsWith("Parameter="))
+                parameter = QString::fromLatin1(line.sliced(10));
+        }
+        page.page->lstDataType->lines().fill(names);
+        page.page->txtParameter->setText(parameter);
+        QCoreApplication::processEvents();
+    }
+    state.counters["types"] = static_cast<double>(page.page->lstDataType->count());
+}
+
 } // namespace
 
 BENCHMARK(BM_FileFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -168,6 +206,7 @@ BENCHMARK(BM_CatalogSaveAndReload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CatalogReload)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PageSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PageRestore)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RestoreFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

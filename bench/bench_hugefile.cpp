@@ -1,15 +1,17 @@
 // The catalog's load on files just under the 64 MiB limit, beside the floor of the same run: the
 // same bytes read once with QFile and split into lines once. Each file is of one hard kind: many
-// small keys in one record section, many long lines of double-byte text, many tiny sections; the
-// full catalog of 32767 types is the everyday case.
+// small keys in one record section, many long lines of double-byte text, many tiny sections, 32767
+// valid records of long texts; the full catalog of 32767 types is the everyday case.
 //
 // Memory is counted by the program's own malloc, which sees every allocation of Qt and of the
 // standard library: "peak_MiB" is the most the load held at once beyond what was held before it,
 // "peak_per_byte" that peak over the file's size (the target is 3 at most). The summary printed
 // last gives the medians of the load and of the floor, CPU time beside wall time, and their ratio.
+#include "catalog/CatalogStore.h"
 #include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
 #include "common/ErrorReport.h"
+#include "common/FileIo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +101,7 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) noexc
 
 namespace {
 
-constexpr qsizetype FileSize = ProfileFile::MaxFileSize - 1024;
+constexpr qsizetype FileSize = CatalogStore::MaxFileSize - 1024;
 
 // Lines are added while they fit.
 QByteArray fillTo(QByteArray bytes, const auto& line) {
@@ -143,6 +145,24 @@ QByteArray fullCatalog() {
     return bytes;
 }
 
+// Every section a valid record up to the catalog's limit of 32767, each name and prefix long enough
+// (about 1000 bytes, cut to 254 by the load) that the records fill the file.
+QByteArray validRecords() {
+    QByteArray bytes = QByteArrayLiteral("[Parameter]\r\nParameter=vNewValue\r\n");
+    bytes.reserve(FileSize);
+    const qsizetype perRecord = (FileSize - bytes.size()) / clsDataTypes::MaxCount;
+    for (int i = 0; i < clsDataTypes::MaxCount; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        const QByteArray head = "[" + number + "]\r\nType=Type" + number;
+        const QByteArray tail = "\r\nIsObject=" + QByteArray::number(i % 2) + "\r\n";
+        // What is left of the record's share goes to the name and the prefix, half each.
+        const qsizetype room = perRecord - head.size() - tail.size() - 10;
+        bytes +=
+            head + QByteArray(room / 2, 'n') + "\r\nPrefix=p" + QByteArray(room - room / 2 - 1, 'p') + tail;
+    }
+    return bytes;
+}
+
 struct Case {
     const char* name;
     QByteArray (*make)();
@@ -150,7 +170,8 @@ struct Case {
 const Case Cases[] = {{"many_small_keys", manySmallKeys},
                       {"many_long_lines", manyLongLines},
                       {"tiny_sections", tinySections},
-                      {"full_catalog", fullCatalog}};
+                      {"full_catalog", fullCatalog},
+                      {"valid_records", validRecords}};
 
 QTemporaryDir* scratch = nullptr;
 
@@ -250,8 +271,8 @@ void BM_HugeFloor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_HugeFloor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_HugeLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HugeFloor)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HugeLoad)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);

@@ -1,10 +1,11 @@
-// The two ways of writing agree. A document started empty appends while every write adds a section
-// at the end or a key of its last section (a save's writes) and goes the general way from the first
-// write of any other kind; a document made from bytes, even none, goes the general way from the
-// start. The same writes into both must be refused alike and leave the same bytes and the same
-// reads, also once the appended document has been read and gone the general way itself.
+// The two ways of writing agree. A save's new content writes the save's layout directly while the
+// writes come as a save makes them (the parameter, then each record's keys in turn) and goes the
+// general way from the first write of any other kind; a document made from bytes, even none, goes
+// the general way from the start. The same writes into both must be refused alike and leave the same
+// bytes and the same reads.
 #include "FuzzSupport.h"
 #include "catalog/ProfileFile.h"
+#include "catalog/SaveDocument.h"
 #include "common/VbError.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -30,7 +31,8 @@ QString pick(FuzzedDataProvider& input, const std::vector<QString>& pool) {
     return text;
 }
 
-int written(ProfileFile& file, const QString& section, const QString& key, const QString& value) {
+template <typename Document>
+int written(Document& file, const QString& section, const QString& key, const QString& value) {
     try {
         file.writeValue(section, key, value);
         return 0;
@@ -40,7 +42,7 @@ int written(ProfileFile& file, const QString& section, const QString& key, const
 }
 
 // A whole record at once into the appended document, key by key into the general one.
-int writtenAtOnce(ProfileFile& appended, ProfileFile& general, const QString& section,
+int writtenAtOnce(SaveDocument& appended, ProfileFile& general, const QString& section,
                   const std::array<QString, 3>& keys, const std::array<QString, 3>& values) {
     int refusedAtOnce = 0;
     try {
@@ -73,10 +75,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QStringLiteral("ア"),     QStringLiteral("\"q\""),      QStringLiteral(" b "),   QStringLiteral(""),
         QStringLiteral("a\nb"),   QStringLiteral("\U0001F600"), QStringLiteral("表\\示")};
     FuzzedDataProvider input(data, size);
-    ProfileFile appended;
+    SaveDocument appended;
     ProfileFile general{QByteArray()};
     std::vector<std::array<QString, 2>> names;
-    int record = 0;
+    // Mostly as a save starts: the parameter, then the records from "0" on.
+    if (input.ConsumeIntegralInRange(0, 3) != 0) {
+        const QString value = pick(input, values);
+        const QString parameter = QStringLiteral("Parameter");
+        check(written(appended, parameter, parameter, value) == written(general, parameter, parameter, value),
+              "the two ways refuse alike");
+        names.push_back({parameter, parameter});
+    }
+    int record = -1;
     while (input.remaining_bytes() > 0 && names.size() < 400) {
         QString section;
         QString key;
@@ -100,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static const QString saveKeys[] = {QStringLiteral("Type"), QStringLiteral("Prefix"),
                                                QStringLiteral("IsObject")};
             const int step = input.ConsumeIntegralInRange(0, 2);
-            if (step == 0)
+            if (step == 0 || record < 0)
                 ++record;
             section = QString::number(record);
             key = saveKeys[step];
@@ -116,16 +126,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(appended.toBytes() == general.toBytes(), "the two ways write the same bytes");
     }
     check(appended.toBytes() == general.toBytes(), "the two ways write the same bytes");
+    const ProfileFile appendedRead(appended.toBytes());
     for (const auto& [section, key] : names) {
-        check(appended.readValue(section, key, QStringLiteral("none")) ==
+        check(appendedRead.readValue(section, key, QStringLiteral("none")) ==
                   general.readValue(section, key, QStringLiteral("none")),
               "the two ways read the same");
     }
-    // Read once, the appended document has gone the general way; it still writes the same.
+    // Written on, it still writes the same.
     check(written(appended, QStringLiteral("0"), QStringLiteral("Type"), QStringLiteral("again")) ==
               written(general, QStringLiteral("0"), QStringLiteral("Type"), QStringLiteral("again")),
-          "the two ways refuse alike after a read");
-    check(appended.toBytes() == general.toBytes(), "the two ways write the same bytes after a read");
+          "the two ways refuse alike written on");
+    check(appended.toBytes() == general.toBytes(), "the two ways write the same bytes written on");
     check(ProfileFile(appended.toBytes()).toBytes() == appended.toBytes(),
           "the bytes read back as themselves");
     return 0;

@@ -3,9 +3,9 @@
 #include "InstanceLock.h"
 #include "LaterStarts.h"
 
-#include "catalog/ProfileFile.h"
 #include "common/BusyPointer.h"
 #include "common/ErrorReport.h"
+#include "common/FileIo.h"
 #include "common/Guard.h"
 #include "common/PlatformFiles.h"
 #include "common/clsVersion.h"
@@ -134,7 +134,7 @@ int run(const std::function<Places()>& findPlaces) {
             data->DataTypes().setOwnCopy(places.userCatalogDirectory + QStringLiteral("/datatype.dat"));
         // A save killed before its rename leaves a full copy of the catalog beside it; the lock
         // says no save of this user runs on it now.
-        ProfileFile::removeSaveLeftovers(data->DataTypes().DataFileName());
+        FileIo::removeSaveLeftovers(data->DataTypes().DataFileName());
         // Start-up goes on whatever the load found; the window only learns its result.
         const bool loaded = data->DataTypes().LoadDataType();
         version.setFileName(QStringLiteral("SHDocVw.dll"));

@@ -1,6 +1,6 @@
 #include "CatalogReader.h"
 
-#include "ProfileFile.h"
+#include "CatalogLayout.h"
 #include "ProfileSyntax.h"
 #include "common/CodePage.h"
 #include "common/VbError.h"
@@ -13,7 +13,7 @@ using namespace ProfileSyntax;
 
 namespace {
 
-constexpr qsizetype MaxValueBytes = ProfileFile::DefaultBufferSize - 1;
+constexpr qsizetype MaxValueBytes = CatalogLayout::MaxValueBytes;
 
 bool isBlankByte(char c) {
     return c == ' ' || c == '\t' || c == '\v';
@@ -121,69 +121,26 @@ CatalogReader::LineMarks CatalogReader::lineMarks(const char* data, qint32 begin
     return marks;
 }
 
-namespace {
-
-bool startsWith(const char* data, qint32 at, qint32 size, QByteArrayView text) {
-    return size - at >= text.size() &&
-           std::memcmp(data + at, text.data(), static_cast<std::size_t>(text.size())) == 0;
-}
-
-} // namespace
-
-// The lines a save writes, taken without the general reading: "[n]" and a record key spelt as a save
-// spells it, "=" right after it, and a value that the general reading gives back as its bytes (plain,
-// no blank or quote at its start, no blank at its end, short enough). Gives where the line ends, or -1
-// for a line of any other shape, which goes the general way.
+// The lines a save writes (CatalogLayout::savedLine) are taken without the general reading; a line
+// of any other shape goes the general way. Gives where the line ends, or -1.
 qint32 CatalogReader::savedLine(qint32 begin) {
-    const char* data = m_bytes.constData();
-    const auto size = static_cast<qint32>(m_bytes.size());
-    const auto lineEnd = [&](qint32 at) { return at == size || data[at] == '\r' || data[at] == '\n'; };
-    if (data[begin] == '[') {
-        qint32 at = begin + 1;
-        while (at < size && data[at] >= '0' && data[at] <= '9')
-            ++at;
-        if (at == begin + 1 || at == size || data[at] != ']' || !lineEnd(at + 1))
-            return -1;
-        enterSection(QLatin1StringView(data + begin + 1, at - begin - 1));
-        return at + 1;
+    const bool inRecord = m_current >= 0 && m_current != ParameterSection;
+    const CatalogLayout::SavedLine line =
+        CatalogLayout::savedLine(m_bytes.constData(), begin, static_cast<qint32>(m_bytes.size()), inRecord);
+    if (line.end < 0)
+        return -1;
+    if (line.key < 0) {
+        enterSection(QLatin1StringView(m_bytes.constData() + line.textBegin, line.textEnd - line.textBegin));
+        return line.end;
     }
-    if (m_current < 0 || m_current == ParameterSection)
-        return -1;
-    int key = -1;
-    qint32 valueBegin = 0;
-    if (startsWith(data, begin, size, "Type=")) {
-        key = Type;
-        valueBegin = begin + 5;
-    } else if (startsWith(data, begin, size, "Prefix=")) {
-        key = Prefix;
-        valueBegin = begin + 7;
-    } else if (startsWith(data, begin, size, "IsObject=")) {
-        key = IsObject;
-        valueBegin = begin + 9;
-    } else {
-        return -1;
-    }
-    qint32 at = valueBegin;
-    while (at < size && ValueBytes[static_cast<unsigned char>(data[at])])
-        ++at;
-    if (!lineEnd(at))
-        return -1;
-    const qint32 length = at - valueBegin;
-    if (length > MaxValueBytes)
-        return -1;
-    if (length > 0) {
-        const char first = data[valueBegin];
-        if (isBlankByte(first) || first == '"' || first == '\'' || isBlankByte(data[at - 1]))
-            return -1;
-    }
-    if (!(m_foundKeys & (1u << key))) {
-        m_foundKeys |= static_cast<std::uint8_t>(1u << key);
-        Value& value = m_records[static_cast<std::size_t>(m_current)].values[key];
+    if (!(m_foundKeys & (1u << line.key))) {
+        m_foundKeys |= static_cast<std::uint8_t>(1u << line.key);
+        Value& value = m_records[static_cast<std::size_t>(m_current)].values[line.key];
         value.state = Value::Bytes;
-        value.begin = valueBegin;
-        value.length = static_cast<qint16>(length);
+        value.begin = line.textBegin;
+        value.length = static_cast<qint16>(line.textEnd - line.textBegin);
     }
-    return at;
+    return line.end;
 }
 
 // Markers ("[", "]", ";", "=") and blanks are ASCII and never the second byte of a double-byte

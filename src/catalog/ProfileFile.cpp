@@ -98,7 +98,7 @@ size_t sectionKeyHash(qint32 section, size_t keyHash) {
 
 } // namespace
 
-ProfileFile::ProfileFile() = default;
+ProfileFile::ProfileFile() : ProfileFile(QByteArray()) {}
 
 ProfileFile::ProfileFile(const QByteArray& bytes) : m_bytes(bytes) {
     if (m_bytes.size() > MaxSize)
@@ -121,9 +121,8 @@ template <typename Visitor> auto ProfileFile::withLine(const LineRef& line, Visi
     return visitor(QStringView(text));
 }
 
-// Parses m_bytes into the index: once, when the document is made from bytes or leaves appending.
-void ProfileFile::parse() const {
-    m_appending = false;
+// Parses m_bytes into the index, once, when the document is made.
+void ProfileFile::parse() {
     Index& index = m_index;
     const char* data = m_bytes.constData();
     const auto size = static_cast<qint32>(m_bytes.size());
@@ -182,11 +181,6 @@ void ProfileFile::parse() const {
     }
 }
 
-void ProfileFile::leaveAppending() const {
-    if (m_appending)
-        parse();
-}
-
 template <typename View> qint32 ProfileFile::findSection(View name, size_t hash) const {
     const auto same = [&](qint32 i) {
         const Section& section = m_index.sections[static_cast<std::size_t>(i)];
@@ -233,7 +227,7 @@ template <typename View> qint32 ProfileFile::findEntry(qint32 sectionIndex, View
     return -1;
 }
 
-qint32 ProfileFile::addSection(const LineRef& header, size_t hash) const {
+qint32 ProfileFile::addSection(const LineRef& header, size_t hash) {
     const auto index = static_cast<qint32>(m_index.sections.size());
     m_index.sections.push_back(Section{header});
     m_index.sections.back().hash = hash;
@@ -244,7 +238,7 @@ qint32 ProfileFile::addSection(const LineRef& header, size_t hash) const {
     return index;
 }
 
-void ProfileFile::addEntry(const Entry& entry, size_t keyHash) const {
+void ProfileFile::addEntry(const Entry& entry, size_t keyHash) {
     const auto index = static_cast<qint32>(m_index.entries.size());
     Section& section = m_index.sections[static_cast<std::size_t>(entry.section)];
     if (section.lastEntry >= 0)
@@ -271,7 +265,7 @@ void ProfileFile::addEntry(const Entry& entry, size_t keyHash) const {
     indexEntry(index, sectionKeyHash(entry.section, keyHash));
 }
 
-void ProfileFile::indexEntry(qint32 entry, size_t hash) const {
+void ProfileFile::indexEntry(qint32 entry, size_t hash) {
     const auto found = m_index.entriesByName.constFind(hash);
     if (found != m_index.entriesByName.constEnd())
         m_index.entries[static_cast<std::size_t>(entry)].nextOfHash = found.value();
@@ -286,30 +280,13 @@ qint32 ProfileFile::writeLine(QByteArray bytes) {
 
 QString ProfileFile::readValue(const QString& section, const QString& key, const QString& defaultValue,
                                qsizetype bufferSize) const {
-    leaveAppending();
     const QStringView name = spacesTrimmed(section);
     return valueIn(findSection(name, foldedHash(name)), key, defaultValue, bufferSize);
 }
 
-qsizetype ProfileFile::sectionCount() const {
-    leaveAppending();
-    return static_cast<qsizetype>(m_index.sections.size());
-}
-
 bool ProfileFile::hasSection(const QString& section) const {
-    leaveAppending();
     const QStringView name = spacesTrimmed(section);
     return findSection(name, foldedHash(name)) >= 0;
-}
-
-void ProfileFile::readValues(const QString& section, std::span<const QString> keys, std::span<QString> values,
-                             qsizetype bufferSize) const {
-    leaveAppending();
-    const QStringView name = spacesTrimmed(section);
-    const qint32 sectionIndex = findSection(name, foldedHash(name));
-    const QString none;
-    for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i)
-        values[i] = valueIn(sectionIndex, keys[i], none, bufferSize);
 }
 
 QString ProfileFile::valueIn(qint32 sectionIndex, const QString& key, const QString& defaultValue,
@@ -353,61 +330,8 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     if (m_bytes.size() + 2 * (sectionName.size() + keyName.size() + value.size()) + 8 > MaxSize)
         throw VbError::outOfMemory();
 
-    // A save writes the keys of a section one after the other: the section written last, spelt
-    // the same, needs no hash of its own.
-    const bool lastSection = m_appending && !m_lastKeys.empty() && sectionName == QStringView(m_lastSection);
-    const size_t sectionHash = lastSection ? lastSectionHash() : foldedHash(sectionName);
+    const size_t sectionHash = foldedHash(sectionName);
     const size_t keyHash = foldedHash(keyName);
-    if (m_appending) {
-        const Append append = appendOf(sectionName, sectionHash, keyHash);
-        if (append != Append::No) {
-            const qsizetype before = m_bytes.size();
-            if (sectionScan.plain && keyScan.plain && valueScan.plain) {
-                // Characters that are their bytes, written in one step.
-                const bool header = append == Append::NewSection;
-                m_bytes.resize(before + (header ? sectionName.size() + 4 : 0) + keyName.size() +
-                               value.size() + 3);
-                char* out = m_bytes.data() + before;
-                const auto put = [&out](QStringView text) {
-                    for (const QChar c : text)
-                        *out++ = static_cast<char>(c.unicode());
-                };
-                if (header) {
-                    *out++ = '[';
-                    put(sectionName);
-                    std::memcpy(out, "]\r\n", 3);
-                    out += 3;
-                }
-                put(keyName);
-                *out++ = '=';
-                put(value);
-                std::memcpy(out, "\r\n", 2);
-            } else {
-                // Straight into the document; a refused character takes the bytes back.
-                auto takeBack = qScopeGuard([&] { m_bytes.truncate(before); });
-                if (append == Append::NewSection) {
-                    m_bytes.append('[');
-                    appendEncoded(m_bytes, sectionName, sectionScan.plain);
-                    m_bytes.append("]\r\n", 3);
-                }
-                appendEncoded(m_bytes, keyName, keyScan.plain);
-                m_bytes.append('=');
-                appendEncoded(m_bytes, value, valueScan.plain);
-                m_bytes.append("\r\n", 2);
-                takeBack.dismiss();
-            }
-            if (append == Append::NewSection) {
-                noteAppended(sectionName, sectionHash);
-                m_lastSection.resize(0);
-                m_lastSection.append(sectionName);
-                m_lastSectionHash = sectionHash;
-                m_lastKeys.clear();
-            }
-            m_lastKeys.push_back(keyHash);
-            return;
-        }
-        leaveAppending();
-    }
     // Encoded before anything changes: a character without a code page 932 form changes nothing.
     QByteArray header;
     header.reserve(sectionName.size() + 2);
@@ -419,180 +343,6 @@ void ProfileFile::writeValue(const QString& section, const QString& key, const Q
     QByteArray valueBytes;
     appendEncoded(valueBytes, value, valueScan.plain);
     writeIndexed(sectionName, sectionHash, keyName, keyHash, valueBytes, keyBytes, header);
-}
-
-bool ProfileFile::writeValues(const QString& section, std::span<const QString> keys,
-                              std::span<const QStringView> values) {
-    Q_ASSERT(keys.size() == values.size());
-    if (appendSection(section, keys, values))
-        return true;
-    // Whatever the first step cannot take goes the general way, and fails where writeValue fails.
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        writeValue(section, keys[i], values[i].toString());
-    return false;
-}
-
-namespace {
-
-// Section names that are numbers below this, written without leading zeros, are marked in a bitmap.
-constexpr quint32 NumberedSections = quint32(1) << 20;
-
-// No other text folds to such a name: case folding never gives a digit.
-std::optional<quint32> sectionNumber(QStringView name) {
-    const char16_t* units = name.utf16();
-    const qsizetype size = name.size();
-    if (size == 0 || size > 7 || (size > 1 && units[0] == u'0'))
-        return std::nullopt;
-    quint32 number = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const quint32 digit = static_cast<quint32>(units[i]) - u'0';
-        if (digit > 9)
-            return std::nullopt;
-        number = number * 10 + digit;
-    }
-    return number < NumberedSections ? std::optional<quint32>(number) : std::nullopt;
-}
-
-// Characters that are their bytes, narrowed into out; gives the end. A local pointer: writing chars
-// through one held in memory would make every store reload it.
-char* putPlain(char* out, QStringView text) {
-    const char16_t* from = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = static_cast<char>(from[i]);
-    return out + text.size();
-}
-
-} // namespace
-
-bool ProfileFile::appendedBefore(QStringView section, size_t hash) const {
-    if (const std::optional<quint32> number = sectionNumber(section))
-        return numberAppended(*number);
-    // A match may be a real one or two names of one hash: either way the index decides.
-    return m_appendedSections.contains(hash);
-}
-
-void ProfileFile::noteAppended(QStringView section, size_t hash) {
-    if (const std::optional<quint32> number = sectionNumber(section))
-        markNumberAppended(*number);
-    else
-        m_appendedSections.insert(hash);
-}
-
-bool ProfileFile::numberAppended(quint32 number) const {
-    return number < m_appendedNumbers.size() && m_appendedNumbers[number];
-}
-
-void ProfileFile::markNumberAppended(quint32 number) {
-    if (number >= m_appendedNumbers.size())
-        m_appendedNumbers.resize(std::max<std::size_t>(number + 1, 2 * m_appendedNumbers.size()));
-    m_appendedNumbers[number] = true;
-}
-
-size_t ProfileFile::lastSectionHash() const {
-    if (!m_lastSectionHash)
-        m_lastSectionHash = foldedHash(QStringView(m_lastSection));
-    return *m_lastSectionHash;
-}
-
-// A save's record: a section not written before, its keys different, every text its bytes and none
-// refused. Anything else is left to writeValue.
-bool ProfileFile::appendSection(const QString& section, std::span<const QString> keys,
-                                std::span<const QStringView> values) {
-    if (!m_appending || keys.empty() || keys.size() >= static_cast<std::size_t>(ChainLimit))
-        return false;
-    const QStringView sectionName = spacesTrimmed(section);
-    // A record's number is plain and never refused; only another name needs the scan and its hash.
-    const std::optional<quint32> number = sectionNumber(sectionName);
-    size_t sectionHash = 0;
-    if (number) {
-        if (numberAppended(*number))
-            return false;
-    } else {
-        const Scan sectionScan = scanned(sectionName);
-        if (!sectionScan.plain || sectionScan.breaks || sectionScan.bracket || sectionName.isEmpty() ||
-            isBlank(sectionName.front()) || isBlank(sectionName.back()))
-            return false;
-        sectionHash = foldedHash(sectionName);
-        if (m_appendedSections.contains(sectionHash))
-            return false;
-    }
-
-    const bool sameKeys = std::equal(keys.begin(), keys.end(), m_checkedKeys.begin(), m_checkedKeys.end(),
-                                     [](const QString& key, const CheckedKey& checked) {
-                                         return (key.constData() == checked.text.constData() &&
-                                                 key.size() == checked.text.size()) ||
-                                                key == checked.text;
-                                     });
-    if (!sameKeys) {
-        std::vector<CheckedKey> checked;
-        for (const QString& key : keys) {
-            const QStringView keyName = spacesTrimmed(key);
-            const Scan keyScan = scanned(keyName);
-            if (!keyScan.plain || keyScan.breaks || keyScan.equals || keyName.isEmpty() ||
-                keyName.front() == u'[' || keyName.front() == u';' || isBlank(keyName.front()) ||
-                isBlank(keyName.back()))
-                return false;
-            const size_t hash = foldedHash(keyName);
-            if (std::any_of(checked.begin(), checked.end(),
-                            [&](const CheckedKey& k) { return k.hash == hash; }))
-                return false;
-            checked.push_back(CheckedKey{key, keyName, hash});
-        }
-        m_checkedKeys = std::move(checked);
-    }
-    qsizetype length = sectionName.size() + 4;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const Scan valueScan = scanned(values[i]);
-        if (!valueScan.plain || valueScan.breaks)
-            return false;
-        length += m_checkedKeys[i].name.size() + values[i].size() + 3;
-    }
-    if (m_bytes.size() + 2 * length > MaxSize)
-        return false;
-
-    const qsizetype before = m_bytes.size();
-    m_bytes.resize(before + length);
-    char* out = m_bytes.data() + before;
-    *out++ = '[';
-    out = putPlain(out, sectionName);
-    std::memcpy(out, "]\r\n", 3);
-    out += 3;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        out = putPlain(out, m_checkedKeys[i].name);
-        *out++ = '=';
-        out = putPlain(out, values[i]);
-        std::memcpy(out, "\r\n", 2);
-        out += 2;
-    }
-    if (number) {
-        markNumberAppended(*number);
-        m_lastSectionHash.reset();
-    } else {
-        m_appendedSections.insert(sectionHash);
-        m_lastSectionHash = sectionHash;
-    }
-    // Copied into the text kept for it, not shared: a caller that writes its next section's name
-    // into the same text then changes its own alone.
-    m_lastSection.resize(0);
-    m_lastSection.append(sectionName);
-    m_lastKeys.resize(m_checkedKeys.size());
-    for (std::size_t i = 0; i < m_checkedKeys.size(); ++i)
-        m_lastKeys[i] = m_checkedKeys[i].hash;
-    return true;
-}
-
-// The save's own case: a new section at the end, or a new key of the last section, is its bytes
-// appended. Any other write goes the general way.
-ProfileFile::Append ProfileFile::appendOf(QStringView section, size_t sectionHash, size_t keyHash) const {
-    if (!m_lastKeys.empty() && sectionHash == lastSectionHash() &&
-        foldedEqual(section, QStringView(m_lastSection))) {
-        // A large section is better served by the index.
-        if (m_lastKeys.size() >= static_cast<std::size_t>(ChainLimit) ||
-            std::find(m_lastKeys.begin(), m_lastKeys.end(), keyHash) != m_lastKeys.end())
-            return Append::No;
-        return Append::NewKey;
-    }
-    return appendedBefore(section, sectionHash) ? Append::No : Append::NewSection;
 }
 
 void ProfileFile::writeIndexed(QStringView section, size_t sectionHash, QStringView key, size_t keyHash,
@@ -644,14 +394,4 @@ void ProfileFile::writeIndexed(QStringView section, size_t sectionHash, QStringV
     target.lastAdded = written;
     addEntry(Entry{LineRef{written, 0, true, plain}, sectionIndex, -1, static_cast<quint32>(keyHash), -1, -1},
              keyHash);
-}
-
-void ProfileFile::reserve(qsizetype sections, qsizetype keys, qsizetype bytes) {
-    if (m_appending) {
-        m_bytes.reserve(m_bytes.size() + bytes + 4 * (sections + keys));
-        m_appendedNumbers.reserve(m_appendedNumbers.size() + static_cast<std::size_t>(sections));
-        return;
-    }
-    m_index.sections.reserve(m_index.sections.size() + static_cast<std::size_t>(sections));
-    m_index.entries.reserve(m_index.entries.size() + static_cast<std::size_t>(keys));
 }

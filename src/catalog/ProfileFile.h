@@ -2,12 +2,9 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringView>
-#include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 // An initialisation-style file ("[Section]", "key=value" lines in code page 932) held in memory.
@@ -18,7 +15,8 @@
 // takes beyond the bytes grows with the sections and keys, not with the lines.
 //
 // Everything not written through writeValue stays byte for byte: comments, blank lines, text before
-// the first section, line ends.
+// the first section, line ends. A save of the whole catalog does not come here: it writes its
+// layout directly (SaveDocument), and only writes of other kinds go through a document.
 class ProfileFile {
 public:
     // The buffer the program reads values through: a value arrives cut to 254 bytes.
@@ -38,77 +36,18 @@ public:
     QString readValue(const QString& section, const QString& key, const QString& defaultValue,
                       qsizetype bufferSize = DefaultBufferSize) const;
 
-    // The values of several keys of one section, as readValue gives them with an empty default;
-    // the section is looked up once.
-    void readValues(const QString& section, std::span<const QString> keys, std::span<QString> values,
-                    qsizetype bufferSize = DefaultBufferSize) const;
-
-    // How many sections of different names the file holds, and whether it holds this one.
-    qsizetype sectionCount() const;
+    // Whether it holds a section of that name.
     bool hasSection(const QString& section) const;
 
     // Sets the key, creating the section (at the end) and the key (after the section's last key
     // line) where they are missing. The value is written exactly; one that would break the file (a
     // line break) or that has no code page 932 form is refused with VbError and nothing changes.
     void writeValue(const QString& section, const QString& key, const QString& value);
-    // Sets the keys of one section to the values, as writeValue does one after the other. A new
-    // section at the end of a document that a save is writing is put down in one step: true then,
-    // and the document ends in the section's header and one line a key, each text its own bytes.
-    bool writeValues(const QString& section, std::span<const QString> keys,
-                     std::span<const QStringView> values);
-
-    // Room for that many more sections, keys and bytes of text to be written, so that a large save
-    // does not copy its index and text at every doubling.
-    void reserve(qsizetype sections, qsizetype keys, qsizetype bytes);
-
     QByteArray toBytes() const;
 
-    // Larger than any catalog the program can need (a full one is under 2 MB): such a file is
-    // refused before a byte of it is read.
-    static constexpr qint64 MaxFileSize = qint64(64) << 20;
-    // The file's content; a missing file is an empty one. Throws VbError when the file is there but
-    // cannot be read, is no regular file (a FIFO, a device, a directory, also behind a link) or is
-    // larger than MaxFileSize.
-    static ProfileFile read(const QString& fileName);
-    // The same file's bytes as read: nothing for a missing file.
-    static std::optional<QByteArray> readBytes(const QString& fileName);
-    // Replaces the file by the bytes in one step: a temporary file in the same directory is written
-    // and flushed completely, then renamed over the old one, so a failure at any step leaves the old
-    // file as it was. A link is resolved once and exactly the regular file found there is replaced
-    // (the link stays); the file keeps its owner, group and mode where the system allows. A
-    // write-protected file, and a name that reaches anything but a regular file, are refused.
-    // Throws VbError.
-    static void save(const QString& fileName, const QByteArray& bytes);
-    // The same, but first the bytes on disk are compared with `known`, the bytes the program last
-    // read and could write back unchanged, or last wrote (nothing: none such). When they differ in
-    // any way, they are kept as the file's name + ".bak" beside the file's real place (behind the
-    // links), written and flushed as durably as the file, with its owner, group and mode, before the
-    // file is replaced. Gives the backup's path, empty when none was needed; a backup that cannot be
-    // made fails the save, and the file is not replaced.
-    static QString saveKeepingChanges(const QString& fileName, const QByteArray& bytes,
-                                      const std::optional<QByteArray>& known);
-    // The name every temporary file of a save of that file starts with; twelve random letters and
-    // digits follow. Nobody names a file so, and only such names are ever removed.
-    static QString temporaryPrefix(const QString& fileName);
-    // Removes what a save cut short left beside the file's real place: regular files of the current
-    // user whose names carry a save's temporary mark. Gives how many.
-    static int removeSaveLeftovers(const QString& fileName);
-    // True when the file exists and its owner may not write it. The permission bits are asked, not
-    // the system, which refuses its superuser nothing.
-    static bool isWriteProtected(const QString& fileName);
-
-    // Test seam: a hook that may refuse a step of read or save as the system would (a full disk, a
-    // read-only directory, a refused rename), to show that such a failure loses nothing. The program
-    // never installs one.
-    enum class Step { Read, Open, Write, Flush, Commit };
-    enum class Fault { None, PermissionDenied, DiskFull, Other };
-    using FaultHook = std::function<Fault(Step step, const QString& fileName)>;
-    // Installs a hook and gives back the one it replaces.
-    static FaultHook installFaultHook(FaultHook hook);
-
 private:
-    // Where the characters of a line are: a range of m_bytes (the file as read, or while appending
-    // the document itself) or one of the lines written since. Plain lines are their bytes; others
+    // Where the characters of a line are: a range of m_bytes (the file as read) or one of the lines
+    // written since. Plain lines are their bytes; others
     // are decoded whenever they are looked at, which only names that match and values read need.
     struct LineRef {
         qint32 begin = 0; // in m_bytes, or the index of the written line
@@ -159,55 +98,21 @@ private:
     static constexpr qint32 ChainLimit = 8;
 
     template <typename Visitor> auto withLine(const LineRef& line, Visitor&& visitor) const;
-    void parse() const;
-    void leaveAppending() const;
-    enum class Append { No, NewSection, NewKey };
-    Append appendOf(QStringView section, size_t sectionHash, size_t keyHash) const;
-    bool appendSection(const QString& section, std::span<const QString> keys,
-                       std::span<const QStringView> values);
-    bool appendedBefore(QStringView section, size_t hash) const;
-    void noteAppended(QStringView section, size_t hash);
-    bool numberAppended(quint32 number) const;
-    void markNumberAppended(quint32 number);
-    size_t lastSectionHash() const;
+    void parse();
+    template <typename View> qint32 findSection(View name, size_t hash) const;
+    template <typename View> qint32 findEntry(qint32 section, View key, size_t keyHash) const;
+    qint32 addSection(const LineRef& header, size_t hash);
+    void addEntry(const Entry& entry, size_t keyHash);
+    void indexEntry(qint32 entry, size_t hash);
+    qint32 writeLine(QByteArray bytes);
     void writeIndexed(QStringView section, size_t sectionHash, QStringView key, size_t keyHash,
                       const QByteArray& valueBytes, const QByteArray& keyBytes,
                       const QByteArray& headerBytes);
-    template <typename View> qint32 findSection(View name, size_t hash) const;
-    template <typename View> qint32 findEntry(qint32 section, View key, size_t keyHash) const;
-    qint32 addSection(const LineRef& header, size_t hash) const;
-    void addEntry(const Entry& entry, size_t keyHash) const;
-    void indexEntry(qint32 entry, size_t hash) const;
-    qint32 writeLine(QByteArray bytes);
     QString valueIn(qint32 section, const QString& key, const QString& defaultValue,
                     qsizetype bufferSize) const;
-    QByteArray indexedBytes() const;
 
     QByteArray m_bytes;
-    // A document started empty is its bytes while every write appends a section or a key of its last
-    // section, as a save writes it; the first write of any other kind (or the first read) parses
-    // those bytes into the index and goes the general way from then on. A document made from bytes,
-    // even empty ones, goes the general way from the start.
-    mutable bool m_appending = true;
-    mutable Index m_index;
+    Index m_index;
     // The section found last: a look-up tries the one after it first. Only a hint.
     mutable qint32 m_sectionHint = -1;
-    // While appending: the folded names' hashes of the sections written (a match, real or not, sends
-    // the write the general way), and the last section with its keys' hashes.
-    QSet<size_t> m_appendedSections;
-    // Sections named by small numbers, as a save names its records, are marked here instead: one
-    // bit each, where a set of hashes would cost a cache miss a section.
-    std::vector<bool> m_appendedNumbers;
-    // The keys of the last appendSection, checked and hashed: a save writes the same keys for every
-    // record.
-    struct CheckedKey {
-        QString text;
-        QStringView name; // spaces trimmed, into text
-        size_t hash = 0;
-    };
-    std::vector<CheckedKey> m_checkedKeys;
-    QString m_lastSection;
-    // Made when first needed: a save's numbered sections never need it.
-    mutable std::optional<size_t> m_lastSectionHash;
-    std::vector<size_t> m_lastKeys;
 };

@@ -1,11 +1,13 @@
 #include "ProfileFile.h"
 
+#include "CatalogStore.h"
+#include "common/FileIo.h"
+
 #include <algorithm>
 #include <tuple>
 #include <vector>
 
-// The document's bytes: while appending they are the document; otherwise the file's bytes with the
-// written lines put in their places.
+// The document's bytes: the file's bytes with the written lines put in their places.
 
 namespace {
 
@@ -15,13 +17,9 @@ bool endsInLineBreak(const QByteArray& bytes) {
 
 } // namespace
 
-QByteArray ProfileFile::toBytes() const {
-    return m_appending ? m_bytes : indexedBytes();
-}
-
 // The file's bytes with the written lines in their places: replaced lines, keys added after their
 // section's last key line, and sections added at the end.
-QByteArray ProfileFile::indexedBytes() const {
+QByteArray ProfileFile::toBytes() const {
     const Index& index = m_index;
     // (offset in the file, whether it is an insertion, section or entry); insertions go first, and
     // no replaced line starts where lines are inserted.

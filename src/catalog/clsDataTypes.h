@@ -1,9 +1,9 @@
 #pragma once
 
+#include "CatalogNameIndex.h"
+#include "CatalogStore.h"
 #include "clsDataType.h"
 
-#include <QByteArray>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include <vector>
 
 class CatalogReader;
-class ProfileFile;
 
 // The data type catalog and the parameter variable name, kept in "datatype.dat". Records are only
 // appended; deleting marks a record, and only a reload from the file drops marked records.
@@ -33,6 +32,12 @@ public:
     // By name, letter case ignored, marked records skipped.
     std::shared_ptr<clsDataType> DataType(const QString& typeName) const;
 
+    // The name of the record at a position from 0 to DataTypeCount() - 1, for a caller that walks
+    // every record and keeps none: no reference is handed out, and the position is not checked.
+    const QString& TypeNameAt(std::int32_t position) const {
+        return m_dataTypes[static_cast<std::size_t>(position)]->TypeName();
+    }
+
     bool AddDataType();
     bool DeleteDataType(std::int32_t position);
     bool DeleteDataType(const QString& typeName);
@@ -44,16 +49,15 @@ public:
     // The file. Writing the directory (with its trailing separator) names "datatype.dat" in it.
     // Choosing another file drops writes still pending for the old one.
     void setDataFilePath(const QString& directory);
-    const QString& DataFileName() const { return m_dataFileName; }
+    const QString& DataFileName() const { return m_store.fileName(); }
     void setDataFileName(const QString& fileName);
     // A shared installation: fileName, the user's own copy, becomes the file that saves write and
-    // that loads read once it exists; until then loads read the file named so far, the shared
-    // catalog, which is then never written. The copy's folder is made at the first save.
+    // that loads read once it exists (CatalogStore::setOwnCopy).
     void setOwnCopy(const QString& fileName);
-    // The shared catalog behind the user's own copy; empty when there is no copy to keep.
-    const QString& SharedFileName() const { return m_sharedFileName; }
     // After the save that made the user's own copy, until the next save starts: its name.
-    const QString& CreatedCopy() const { return m_createdCopy; }
+    const QString& CreatedCopy() const { return m_store.createdCopy(); }
+    // The shared catalog behind the user's own copy; empty when there is no copy to keep.
+    const QString& SharedFileName() const { return m_store.sharedFileName(); }
 
     // Writes never touch the file at once. KillDataFile starts an empty new content, WriteParameter
     // and WriteDataType add to it (starting from the file as it is if nothing was started), and
@@ -78,73 +82,56 @@ public:
     // Before a commit replaces the catalog's file, the bytes on disk are compared with the bytes
     // this catalog last read and could write back unchanged, or last wrote; when they differ in any
     // way (a damaged or hand-made file, or a change by another program since) they are kept first as
-    // the file's name + ".bak" beside it. KeptBackup names the backup after such a commit, until the
-    // next save starts.
-    const QString& KeptBackup() const { return m_keptBackup; }
+    // the file's name + ".bak" beside its real place. KeptBackup names the backup after such a
+    // commit, until the next save starts.
+    const QString& KeptBackup() const { return m_store.keptBackup(); }
 
 signals:
     void ParameterChanged();
 
 private:
-    struct PendingFile;
-
-    std::shared_ptr<clsDataType> findByName(const QString& typeName) const;
+    std::int32_t findByName(const QString& typeName) const;
+    std::shared_ptr<clsDataType> recordAt(std::int32_t position) const;
     void appendRecord();
-    void installLoaded(const CatalogReader& file, qsizetype characters);
+    void installLoaded(const CatalogReader& file, std::int32_t count, const std::vector<std::int16_t>& flags);
+    bool installWritten(const QByteArray& bytes);
+    bool reuseBlock(const std::vector<std::int32_t>& positions, std::size_t count);
+    void installBlock(std::shared_ptr<clsDataType[]> block, std::size_t count);
     void releaseAll();
+    std::span<clsDataType* const> records() const { return m_dataTypes; }
 
     QString mfn_strGetIni(const QString& fileName, const QString& section, const QString& key,
                           const QString& defaultValue);
-    void msb_WriteIni(const QString& fileName, const QString& section, const QString& key,
-                      const QString& value);
-    // True when the section went down in one step, each text its own bytes.
-    bool msb_WriteIni(const QString& fileName, const QString& section, std::span<const QString> keys,
-                      std::span<const QStringView> values);
-    bool writeRecord(const clsDataType* record, const QString& section);
-    PendingFile& pendingFile(const QString& fileName);
-    bool pendingFailed() const;
-    void markPendingFailed();
-    bool commitPending();
-    // Whether the bytes are what a save of the whole catalog in its order writes.
-    bool isSavedLayout(const QByteArray& bytes) const;
+    template <typename Write> void msb_WriteIni(Write&& write);
+    bool writeRecord(std::int32_t position, const QString& section);
 
-    // Every record by position. The records of the last load stand first and share one block (and
-    // their texts one text); records added since are each their own. None of them moves while the
-    // catalog grows. Handing out a record is what takes a reference, not holding it here.
+    // Every record by position. The records of the last load stand first, in one block that each
+    // record handed out holds; records added since are each their own. None of them moves while the
+    // catalog grows.
     std::vector<clsDataType*> m_dataTypes;
     std::shared_ptr<clsDataType[]> m_loadedBlock;
     std::vector<std::shared_ptr<clsDataType>> m_addedRecords;
-    std::shared_ptr<clsDataType> recordAt(std::int32_t position) const;
-    // The object flags of the load under way; kept for the next one.
-    std::vector<std::int16_t> m_loadFlags;
-    // Look-ups by name: a table of the lowest position (+ 1) of each upper-case name, and from each
-    // position the next one of the same name. Rebuilt when a name has changed or a record was added
-    // since.
-    void indexNames() const;
-    std::uint64_t m_nameRevision = 0;
-    mutable std::uint64_t m_indexedRevision = ~std::uint64_t(0);
-    mutable std::vector<std::int32_t> m_nameSlots;
-    mutable std::vector<std::int32_t> m_nextOfName;
+    CatalogRevisions m_revisions;
+    mutable CatalogNameIndex m_names;
     QString m_parameter;
-    QString m_dataFileName;
-    QString m_sharedFileName;
-    QString m_createdCopy;
-    // The file a load reads: the user's own copy once it exists, else the shared catalog.
-    QString sourceFileName() const;
-    void prepareOwnCopy();
-    std::unique_ptr<PendingFile> m_pending;
-    // What a save wrote, while its bytes are exactly the layout a load gives back unchanged: the
-    // parameter, then every record by number from "0" on, each text plain, short enough and without
-    // blanks or quotes a load would take off. The load right after the save compares the file with
-    // those bytes anyway; when they are the same, it takes the records from here instead of reading
-    // them out of the bytes again.
-    struct WrittenCatalog;
-    std::unique_ptr<WrittenCatalog> m_written;
-    void noteWrittenParameter();
-    void noteWrittenRecord(const clsDataType& record, const QString& section, bool asBytes);
-    void installWritten(WrittenCatalog&& written);
-    // The file's bytes as last read, when a save of what was loaded writes them back unchanged, or as
-    // last written; empty for a file that was missing; nothing when neither is known.
-    std::optional<QByteArray> m_knownBytes;
-    QString m_keptBackup;
+    CatalogStore m_store;
+
+    // The records a reading of known bytes gives, in order: after a load, the records it made from
+    // the bytes it read; after a save that writes the layout a load reads back unchanged, the records
+    // written under "0", "1", ... and the parameter written (while the save is under way, the
+    // positions so far). Valid while no record has changed since (the count of changes then). The
+    // next load of exactly those bytes makes its records from these records' texts instead of
+    // reading them out of the bytes again.
+    struct WrittenSave {
+        // Declared, not defaulted: a member's initialiser is not seen yet where std::optional asks.
+        WrittenSave() {}
+        QString parameter;
+        std::vector<std::int32_t> positions;
+        std::uint64_t contents = 0;
+        QByteArray bytes;
+        bool parameterWritten = false;
+        bool committed = false;
+    };
+    void rememberLoaded(const QByteArray& bytes);
+    std::optional<WrittenSave> m_written;
 };

@@ -6,14 +6,13 @@
 
 #include "catalog/clsDataTypes.h"
 #include "common/CodePage.h"
-#include "common/PlatformFiles.h"
+#include "common/FileIo.h"
 #include "common/VbError.h"
 
-#include <QFile>
 #include <QHash>
-#include <QScopeGuard>
 #include <QStringDecoder>
-#include <cerrno>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -245,36 +244,10 @@ QString DeclarationReader::textOfModule(const QByteArray& bytes) {
 
 QByteArray DeclarationReader::readModuleBytes(const QString& fileName) {
     // Regular files only, never blocking, and the import's own limit applied before a byte is read.
-    PlatformFiles::OpenedFile opened = PlatformFiles::openForReading(fileName);
-    const auto closed = qScopeGuard([&] { PlatformFiles::closeDescriptor(opened.descriptor); });
-    if (opened.status.kind == PlatformFiles::Kind::Missing &&
-        (opened.error == ENOENT || opened.error == ENOTDIR))
+    std::optional<QByteArray> bytes = FileIo::readRegularFile(fileName, MaxFileSize);
+    if (!bytes)
         throw VbError::fileNotFound();
-    if (opened.descriptor < 0)
-        throw VbError::pathFileAccess();
-    if (opened.status.size > MaxFileSize)
-        throw VbError::outOfMemory();
-    QFile file;
-    if (!file.open(opened.descriptor, QIODevice::ReadOnly))
-        throw VbError::pathFileAccess();
-    // One byte beyond the limit tells a file that grew since it was opened.
-    QByteArray bytes(static_cast<qsizetype>(opened.status.size) + 1, Qt::Uninitialized);
-    qsizetype total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total > MaxFileSize)
-                throw VbError::outOfMemory();
-            bytes.resize(std::min<qsizetype>(total + (qsizetype(64) << 10), MaxFileSize + 1));
-        }
-        const qint64 got = file.read(bytes.data() + total, bytes.size() - total);
-        if (got < 0)
-            throw VbError::pathFileAccess();
-        if (got == 0)
-            break;
-        total += got;
-    }
-    bytes.truncate(total);
-    return bytes;
+    return *std::move(bytes);
 }
 
 QString DeclarationReader::readModuleFile(const QString& fileName) {

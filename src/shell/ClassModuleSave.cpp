@@ -1,10 +1,10 @@
 #include "ClassModuleSave.h"
 
 #include "common/CodePage.h"
+#include "common/FileIo.h"
 #include "common/Guard.h"
 #include "common/PlatformFiles.h"
 #include "controls/DesktopHooks.h"
-#include "data/ClassModuleFile.h"
 #include "data/ClassModuleWriter.h"
 #include "pages/property/PropertyPage.h"
 
@@ -71,7 +71,7 @@ ClassModuleSave::Message ClassModuleSave::saveTo(const QString& fileName, const 
     const auto known = m_written.constFind(place);
     QString backup;
     if (const std::optional<VbError> error = failureOf([&] {
-            backup = ClassModuleFile::save(
+            backup = FileIo::replaceKeepingChanges(
                 fileName, *bytes,
                 known == m_written.constEnd() ? std::nullopt : std::optional<QByteArray>(known.value()));
         })) {

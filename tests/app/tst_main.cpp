@@ -1,5 +1,5 @@
 #include "app/basMain.h"
-#include "catalog/ProfileFile.h"
+#include "common/FileIo.h"
 #include "common/PlatformFiles.h"
 #include "common/VbError.h"
 #include "controls/CommandButton.h"
@@ -326,12 +326,12 @@ void tst_main::startUpReadsTheCatalogOnce() {
     const QString dataFile = program.filePath(u"datatype.dat"_s);
     QVERIFY(writeFile(dataFile, file));
     int reads = 0;
-    const auto previousHook = ProfileFile::installFaultHook([&](ProfileFile::Step step, const QString& name) {
-        if (step == ProfileFile::Step::Read && name == dataFile)
+    const auto previousHook = FileIo::installFaultHook([&](FileIo::Step step, const QString& name) {
+        if (step == FileIo::Step::Read && name == dataFile)
             ++reads;
-        return ProfileFile::Fault::None;
+        return FileIo::Fault::None;
     });
-    const auto restoreHook = qScopeGuard([&] { ProfileFile::installFaultHook(previousHook); });
+    const auto restoreHook = qScopeGuard([&] { FileIo::installFaultHook(previousHook); });
 
     std::optional<PageState> atStart;
     std::optional<PageState> restored;

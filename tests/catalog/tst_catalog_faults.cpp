@@ -1,4 +1,4 @@
-#include "catalog/ProfileFile.h"
+#include "common/FileIo.h"
 #include "pages/datatype/PageFixture.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 // the user sees the error report and then the save's failure message, and once the cause is gone the
 // same save goes through.
 //
-// Faults come through two seams: the data file's test hook (ProfileFile::installFaultHook) refuses a
+// Faults come through two seams: the data file's test hook (FileIo::installFaultHook) refuses a
 // chosen step as the system would; and real refusals from the system: a small file system mounted for
 // the test (a full one, a read-only one; when the test runs as root, in a mount namespace of its own),
 // a directory without write permission (when not root) and a file size limit that cuts the write.
@@ -97,23 +97,23 @@ void tst_catalog_faults::refusedSaveLosesNothing() {
         lift();
         release();
     });
-    const auto hook = [&](ProfileFile::Step refused, ProfileFile::Fault kind) {
-        ProfileFile::FaultHook previous =
-            ProfileFile::installFaultHook([refused, kind](ProfileFile::Step step, const QString&) {
-                return step == refused ? kind : ProfileFile::Fault::None;
+    const auto hook = [&](FileIo::Step refused, FileIo::Fault kind) {
+        FileIo::FaultHook previous =
+            FileIo::installFaultHook([refused, kind](FileIo::Step step, const QString&) {
+                return step == refused ? kind : FileIo::Fault::None;
             });
-        lift = [previous] { ProfileFile::installFaultHook(previous); };
+        lift = [previous] { FileIo::installFaultHook(previous); };
     };
     const QByteArray path = QFile::encodeName(f.dir.path());
     if (fault.startsWith(u"hook"_s)) {
         const QStringList parts = fault.split(u' ');
-        const ProfileFile::Step step = parts[1] == u"open"_s    ? ProfileFile::Step::Open
-                                       : parts[1] == u"write"_s ? ProfileFile::Step::Write
-                                       : parts[1] == u"flush"_s ? ProfileFile::Step::Flush
-                                                                : ProfileFile::Step::Commit;
-        const ProfileFile::Fault kind = parts[2] == u"denied"_s ? ProfileFile::Fault::PermissionDenied
-                                        : parts[2] == u"full"_s ? ProfileFile::Fault::DiskFull
-                                                                : ProfileFile::Fault::Other;
+        const FileIo::Step step = parts[1] == u"open"_s    ? FileIo::Step::Open
+                                  : parts[1] == u"write"_s ? FileIo::Step::Write
+                                  : parts[1] == u"flush"_s ? FileIo::Step::Flush
+                                                           : FileIo::Step::Commit;
+        const FileIo::Fault kind = parts[2] == u"denied"_s ? FileIo::Fault::PermissionDenied
+                                   : parts[2] == u"full"_s ? FileIo::Fault::DiskFull
+                                                           : FileIo::Fault::Other;
         QVERIFY(f.open());
         hook(step, kind);
     } else if (fault == u"full file system"_s || fault == u"read-only file system"_s) {

@@ -1,5 +1,7 @@
+#include "catalog/CatalogStore.h"
 #include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
+#include "common/FileIo.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
 
@@ -70,12 +72,11 @@ bool writeCatalog(clsDataTypes& types, const QString& parameter, const QStringLi
 
 class FaultInjection {
 public:
-    explicit FaultInjection(ProfileFile::FaultHook hook)
-        : m_previous(ProfileFile::installFaultHook(std::move(hook))) {}
-    ~FaultInjection() { ProfileFile::installFaultHook(std::move(m_previous)); }
+    explicit FaultInjection(FileIo::FaultHook hook) : m_previous(FileIo::installFaultHook(std::move(hook))) {}
+    ~FaultInjection() { FileIo::installFaultHook(std::move(m_previous)); }
 
 private:
-    ProfileFile::FaultHook m_previous;
+    FileIo::FaultHook m_previous;
 };
 
 // A catalog pointed at datatype.dat in a fresh directory.
@@ -118,6 +119,8 @@ private slots:
     void loadCommitsPendingWrites();
     void loadAfterASaveReadsWhatTheFileHolds_data();
     void loadAfterASaveReadsWhatTheFileHolds();
+    void reloadGivesTheFileWhateverChangedSince_data();
+    void reloadGivesTheFileWhateverChangedSince();
     void saveDropsWhatIsNoLongerListed();
     void writeWithoutKillStartsFromTheFile();
     void recordNotFoundWritesNothing_data();
@@ -509,6 +512,10 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds_data() {
     QTest::newRow("a section number left out") << plain << u"v"_s << u"gap"_s;
     QTest::newRow("records found by name") << plain << u"v"_s << u"byName"_s;
     QTest::newRow("another program's change since the save") << plain << u"v"_s << u"changed"_s;
+    // This program's change of a record, or of the parameter, after it was written and before the load.
+    QTest::newRow("a record renamed after its write") << plain << u"v"_s << u"renamed"_s;
+    QTest::newRow("a prefix and a flag changed after the write") << plain << u"v"_s << u"edited"_s;
+    QTest::newRow("the parameter changed after its write") << plain << u"v"_s << u"parameter"_s;
 }
 
 // The load right after a save gives what a fresh reading of the file gives, whatever the save wrote
@@ -537,6 +544,14 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds() {
     }
     if (writes == u"twice"_s && count > 0)
         QVERIFY(f.types.WriteDataType(0, QString::number(count)));
+    if (writes == u"renamed"_s)
+        f.types.DataType(0)->setTypeName(u"Renamed"_s);
+    if (writes == u"edited"_s) {
+        f.types.DataType(1)->setPrefix(u"other"_s);
+        f.types.DataType(2)->setIsObject(1);
+    }
+    if (writes == u"parameter"_s)
+        f.types.setParameter(u"vOther"_s);
     QVERIFY(f.types.commitDataFile());
     if (writes == u"changed"_s) {
         QByteArray bytes = readAll(f.fileName());
@@ -558,6 +573,72 @@ void TestDataTypeFile::loadAfterASaveReadsWhatTheFileHolds() {
                  fresh.DataType(name) == fresh.DataType(position));
     }
     QCOMPARE(errors.places(), QStringList());
+}
+
+void TestDataTypeFile::reloadGivesTheFileWhateverChangedSince_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("change");
+    // Whether a record of the load is still held by someone when the catalog reloads.
+    QTest::addColumn<bool>("held");
+    const QByteArray saved =
+        "[Parameter]\r\nParameter=v\r\n[0]\r\nType=String\r\nPrefix=str\r\nIsObject=0\r\n"
+        "[1]\r\nType=Collection\r\nPrefix=col\r\nIsObject=1\r\n"_ba;
+    const QByteArray handMade = "; mine\r\n[0]\r\nType = String \r\nPrefix=\"str\"\r\nIsObject=0.4\r\n"
+                                "[Parameter]\r\nParameter=v\r\n"_ba;
+    for (const auto& [name, file] : {std::pair{"saved", saved}, std::pair{"hand-made", handMade}}) {
+        for (const char* change :
+             {"nothing", "renamed", "prefix", "flag", "deleted", "added", "parameter", "file"}) {
+            for (const bool held : {false, true})
+                QTest::addRow("%s file, %s%s", name, change, held ? ", a record held" : "")
+                    << file << QString::fromLatin1(change) << held;
+        }
+    }
+}
+
+// A reload gives what a fresh reading of the file gives, whatever changed in memory or in the file
+// since the load, and a record held from before stays the holder's.
+void TestDataTypeFile::reloadGivesTheFileWhateverChangedSince() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, change);
+    QFETCH(bool, held);
+    Fixture f;
+    writeAll(f.fileName(), file);
+    QVERIFY(f.types.LoadDataType());
+    std::shared_ptr<clsDataType> first = held ? f.types.DataType(0) : nullptr;
+    if (change == u"renamed"_s)
+        f.types.DataType(0)->setTypeName(u"Renamed"_s);
+    else if (change == u"prefix"_s)
+        f.types.DataType(0)->setPrefix(u"other"_s);
+    else if (change == u"flag"_s)
+        f.types.DataType(0)->setIsObject(5);
+    else if (change == u"deleted"_s)
+        QVERIFY(f.types.DeleteDataType(0));
+    else if (change == u"added"_s)
+        add(f.types, {u"Added"_s, u"a"_s, 1});
+    else if (change == u"parameter"_s)
+        f.types.setParameter(u"vChanged"_s);
+    else if (change == u"file"_s)
+        writeAll(f.fileName(), file + "[9]\r\nType=Nine\r\nPrefix=n\r\nIsObject=0\r\n[Parameter]\r\n");
+    const QString heldName = first ? first->TypeName() : QString();
+    // Twice: a reload of the bytes just reloaded too.
+    for (int reload = 0; reload < 2; ++reload) {
+        QVERIFY(f.types.LoadDataType());
+        clsDataTypes fresh;
+        fresh.setDataFileName(f.fileName());
+        QVERIFY(fresh.LoadDataType());
+        QCOMPARE(recordsOf(f.types), recordsOf(fresh));
+        QCOMPARE(f.types.Parameter(), fresh.Parameter());
+        QCOMPARE(f.types.DataType(0)->DeleteFlg(), 0);
+        QCOMPARE(f.types.DataType(u"string"_s), f.types.DataType(0));
+        QCOMPARE(f.types.DataType(u"Added"_s), nullptr);
+    }
+    if (first) {
+        // A new record, not the one handed out before, which keeps what its holder made of it.
+        QVERIFY(f.types.DataType(0) != first);
+        QCOMPARE(first->TypeName(), heldName);
+        first->setTypeName(u"Mine"_s);
+        QCOMPARE(f.types.DataType(u"Mine"_s), nullptr);
+    }
 }
 
 void TestDataTypeFile::saveDropsWhatIsNoLongerListed() {
@@ -642,24 +723,21 @@ void TestDataTypeFile::refusedValueKeepsTheOldFile() {
 }
 
 void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile_data() {
-    QTest::addColumn<ProfileFile::Step>("step");
-    QTest::addColumn<ProfileFile::Fault>("fault");
+    QTest::addColumn<FileIo::Step>("step");
+    QTest::addColumn<FileIo::Fault>("fault");
     QTest::addColumn<int>("number");
-    QTest::newRow("read-only directory")
-        << ProfileFile::Step::Open << ProfileFile::Fault::PermissionDenied << 70;
-    QTest::newRow("open refused otherwise") << ProfileFile::Step::Open << ProfileFile::Fault::Other << 75;
-    QTest::newRow("disk full while writing")
-        << ProfileFile::Step::Write << ProfileFile::Fault::DiskFull << 61;
-    QTest::newRow("write refused") << ProfileFile::Step::Write << ProfileFile::Fault::Other << 75;
-    QTest::newRow("disk full at the flush") << ProfileFile::Step::Flush << ProfileFile::Fault::DiskFull << 61;
-    QTest::newRow("rename refused") << ProfileFile::Step::Commit << ProfileFile::Fault::PermissionDenied
-                                    << 70;
-    QTest::newRow("rename failed") << ProfileFile::Step::Commit << ProfileFile::Fault::Other << 75;
+    QTest::newRow("read-only directory") << FileIo::Step::Open << FileIo::Fault::PermissionDenied << 70;
+    QTest::newRow("open refused otherwise") << FileIo::Step::Open << FileIo::Fault::Other << 75;
+    QTest::newRow("disk full while writing") << FileIo::Step::Write << FileIo::Fault::DiskFull << 61;
+    QTest::newRow("write refused") << FileIo::Step::Write << FileIo::Fault::Other << 75;
+    QTest::newRow("disk full at the flush") << FileIo::Step::Flush << FileIo::Fault::DiskFull << 61;
+    QTest::newRow("rename refused") << FileIo::Step::Commit << FileIo::Fault::PermissionDenied << 70;
+    QTest::newRow("rename failed") << FileIo::Step::Commit << FileIo::Fault::Other << 75;
 }
 
 void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
-    QFETCH(ProfileFile::Step, step);
-    QFETCH(ProfileFile::Fault, fault);
+    QFETCH(FileIo::Step, step);
+    QFETCH(FileIo::Fault, fault);
     QFETCH(int, number);
     Fixture fixture;
     const QByteArray old = fixtureBytes(u"handmade.dat"_s);
@@ -667,9 +745,8 @@ void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
     add(fixture.types, {u"String"_s, u"str"_s, 0});
     add(fixture.types, {u"Collection"_s, u"col"_s, 1});
     fixture.types.DeleteDataType(u"Collection"_s);
-    const FaultInjection injection([&](ProfileFile::Step reached, const QString&) {
-        return reached == step ? fault : ProfileFile::Fault::None;
-    });
+    const FaultInjection injection(
+        [&](FileIo::Step reached, const QString&) { return reached == step ? fault : FileIo::Fault::None; });
     ErrorRecorder errors;
     BusyPointerRecorder pointer;
     QVERIFY(writeCatalog(fixture.types, u"Value"_s, {u"String"_s}));
@@ -694,7 +771,7 @@ void TestDataTypeFile::refusedDiskWriteKeepsTheOldFile() {
     QVERIFY(restore.types.LoadDataType());
     QCOMPARE(restore.types.Parameter(), u"vValue"_s);
     QCOMPARE(readAll(restore.fileName()), old);
-    ProfileFile::installFaultHook({});
+    FileIo::installFaultHook({});
     QVERIFY(writeCatalog(fixture.types, u"Value"_s, {u"String"_s}));
     QVERIFY(fixture.types.commitDataFile());
     QCOMPARE(readAll(fixture.fileName()),
@@ -707,8 +784,8 @@ void TestDataTypeFile::failedCommitInsideLoadEmptiesTheCatalog() {
     writeAll(fixture.fileName(), old);
     add(fixture.types, {u"Mine"_s, u"m"_s, 0});
     QVERIFY(writeCatalog(fixture.types, u"vMine"_s, {u"Mine"_s}));
-    const FaultInjection injection([](ProfileFile::Step reached, const QString&) {
-        return reached == ProfileFile::Step::Write ? ProfileFile::Fault::DiskFull : ProfileFile::Fault::None;
+    const FaultInjection injection([](FileIo::Step reached, const QString&) {
+        return reached == FileIo::Step::Write ? FileIo::Fault::DiskFull : FileIo::Fault::None;
     });
     QSignalSpy changed(&fixture.types, &clsDataTypes::ParameterChanged);
     ErrorRecorder errors;
@@ -725,8 +802,8 @@ void TestDataTypeFile::unreadableFileEmptiesTheCatalog_data() {
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("number");
     // A read failure is reported as the read error it is, never as a refused write (70).
-    QTest::newRow("access refused") << int(ProfileFile::Fault::PermissionDenied) << 75;
-    QTest::newRow("device fault") << int(ProfileFile::Fault::Other) << 57;
+    QTest::newRow("access refused") << int(FileIo::Fault::PermissionDenied) << 75;
+    QTest::newRow("device fault") << int(FileIo::Fault::Other) << 57;
 }
 
 void TestDataTypeFile::unreadableFileEmptiesTheCatalog() {
@@ -736,8 +813,8 @@ void TestDataTypeFile::unreadableFileEmptiesTheCatalog() {
     writeAll(fixture.fileName(), fixtureBytes(u"two_types.dat"_s));
     add(fixture.types, {u"Mine"_s, u"m"_s, 0});
     fixture.types.setParameter(u"vMine"_s);
-    const FaultInjection injection([fault](ProfileFile::Step reached, const QString&) {
-        return reached == ProfileFile::Step::Read ? ProfileFile::Fault(fault) : ProfileFile::Fault::None;
+    const FaultInjection injection([fault](FileIo::Step reached, const QString&) {
+        return reached == FileIo::Step::Read ? FileIo::Fault(fault) : FileIo::Fault::None;
     });
     ErrorRecorder errors;
     QVERIFY(!fixture.types.LoadDataType());
@@ -854,7 +931,7 @@ void TestDataTypeFile::fileTooLargeIsRefusedUnread() {
         // Sparse: the size is there without the bytes, so only a read would cost anything.
         QFile file(fixture.fileName());
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.resize(ProfileFile::MaxFileSize + 1));
+        QVERIFY(file.resize(CatalogStore::MaxFileSize + 1));
     }
     add(fixture.types, {u"Mine"_s, u"m"_s, 0});
     ErrorRecorder errors;
@@ -951,7 +1028,7 @@ void TestDataTypeFile::leftoversOfASaveAreRemoved() {
             QSKIP("only root can give a file to another user");
     }
 
-    QCOMPARE(ProfileFile::removeSaveLeftovers(fixture.fileName()), removed ? 1 : 0);
+    QCOMPARE(FileIo::removeSaveLeftovers(fixture.fileName()), removed ? 1 : 0);
 
     QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
     QCOMPARE(readAll(fixture.fileName()), catalog);

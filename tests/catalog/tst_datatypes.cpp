@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 
@@ -204,7 +205,17 @@ void TestDataTypes::recordHeldPastItsCatalog() {
     held->setTypeName(u"Again"_s);
     QCOMPARE(held->TypeName(), u"Again"_s);
     QCOMPARE(held->Prefix(), u"str"_s);
+    // Every write of a record tells its catalog, while it has one.
+    held->setPrefix(u"p"_s);
+    held->setIsObject(1);
+    QCOMPARE(held->IsObject(), 1);
 }
+
+// A copy of a record would carry the catalog's back-pointer: once the catalog was gone, renaming the
+// copy wrote into freed memory, and an assignment into a stored record hid it from look-ups by name
+// for good. Records are handed out, never copied.
+static_assert(!std::is_copy_constructible_v<clsDataType> && !std::is_copy_assignable_v<clsDataType>,
+              "a record copied would share its catalog's counts");
 
 void TestDataTypes::limitOf32767Records() {
     clsDataTypes types;

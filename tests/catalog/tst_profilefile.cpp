@@ -1,4 +1,5 @@
 #include "catalog/ProfileFile.h"
+#include "catalog/SaveDocument.h"
 #include "common/VbError.h"
 #include "support/TestFiles.h"
 
@@ -34,17 +35,6 @@ using TestFiles::readAll;
 
 using TestFiles::writeAll;
 
-// Installs a fault hook for its lifetime.
-class FaultInjection {
-public:
-    explicit FaultInjection(ProfileFile::FaultHook hook)
-        : m_previous(ProfileFile::installFaultHook(std::move(hook))) {}
-    ~FaultInjection() { ProfileFile::installFaultHook(std::move(m_previous)); }
-
-private:
-    ProfileFile::FaultHook m_previous;
-};
-
 } // namespace
 
 class TestProfileFile : public QObject {
@@ -67,11 +57,6 @@ private slots:
     void startedEmptyWritesAsTheGeneralWay_data();
     void startedEmptyWritesAsTheGeneralWay();
     void manyShortLinesTakeLittleMemory();
-    void missingFileIsEmpty();
-    void saveReplacesTheFile();
-    void failedSaveLeavesTheOldFile_data();
-    void failedSaveLeavesTheOldFile();
-    void writeProtectedFileIsRefused();
 };
 
 void TestProfileFile::readValue_data() {
@@ -448,13 +433,15 @@ void TestProfileFile::startedEmptyWritesAsTheGeneralWay_data() {
         << QList<Write>{{u"5"_s, u"Type"_s, u"a"_s}, {u"5"_s, u"TYPE"_s, u"b"_s}, {u"5"_s, u"k"_s, u"c"_s}};
 }
 
-// A document started empty appends while it can; one made from bytes, even none, always takes the
-// general way. Whatever the writes, both give the same bytes and the same reads.
+// A save's new content is written in the save's layout while the writes come as a save makes them,
+// and goes the general way from the first write of any other kind; a document made from bytes, even
+// none, always takes the general way. Whatever the writes, both give the same bytes and the same
+// reads.
 void TestProfileFile::startedEmptyWritesAsTheGeneralWay() {
     QFETCH(QList<Write>, writes);
     // The writes to one section in a row, given to one document as one record, as a save does, and
     // to another key by key up to the first refused one.
-    ProfileFile recorded;
+    SaveDocument recorded;
     ProfileFile oneByOne;
     for (qsizetype first = 0; first < writes.size();) {
         std::vector<QString> keys;
@@ -483,7 +470,7 @@ void TestProfileFile::startedEmptyWritesAsTheGeneralWay() {
         first = end;
     }
 
-    ProfileFile appended;
+    SaveDocument appended;
     ProfileFile general{QByteArray()};
     for (const auto& [section, key, value] : writes) {
         int refusedAppended = 0;
@@ -501,9 +488,10 @@ void TestProfileFile::startedEmptyWritesAsTheGeneralWay() {
         QCOMPARE(refusedAppended, refusedGeneral);
         QCOMPARE(appended.toBytes(), general.toBytes());
     }
+    const ProfileFile appendedRead(appended.toBytes());
     for (const auto& [section, key, value] : writes)
-        QCOMPARE(appended.readValue(section, key, u"none"_s), general.readValue(section, key, u"none"_s));
-    // Read once, the appended document goes the general way too, and still writes the same.
+        QCOMPARE(appendedRead.readValue(section, key, u"none"_s), general.readValue(section, key, u"none"_s));
+    // Written on, either way, it still writes the same.
     appended.writeValue(u"0"_s, u"Type"_s, u"last"_s);
     general.writeValue(u"0"_s, u"Type"_s, u"last"_s);
     appended.writeValue(u"new"_s, u"k"_s, u"v"_s);
@@ -529,83 +517,6 @@ void TestProfileFile::manyShortLinesTakeLittleMemory() {
     QCOMPARE(file.readValue(u"s"_s, u"k"_s, QString()), u"v"_s);
     QVERIFY2(after - before < static_cast<std::size_t>(bytes.size()),
              qPrintable(u"%1 bytes of memory for a file of %2"_s.arg(after - before).arg(bytes.size())));
-}
-
-void TestProfileFile::missingFileIsEmpty() {
-    QTemporaryDir directory;
-    const ProfileFile file = ProfileFile::read(directory.filePath(u"none.dat"_s));
-    QCOMPARE(file.readValue(u"s"_s, u"k"_s, u"d"_s), u"d"_s);
-    QCOMPARE(file.toBytes(), QByteArray());
-}
-
-void TestProfileFile::saveReplacesTheFile() {
-    QTemporaryDir directory;
-    const QString fileName = directory.filePath(u"datatype.dat"_s);
-    writeAll(fileName, "old"_ba);
-    ProfileFile::save(fileName, "[s]\r\nk=v\r\n"_ba);
-    QCOMPARE(readAll(fileName), "[s]\r\nk=v\r\n"_ba);
-    QCOMPARE(ProfileFile::read(fileName).readValue(u"s"_s, u"k"_s, QString()), u"v"_s);
-    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList{u"datatype.dat"_s});
-}
-
-void TestProfileFile::failedSaveLeavesTheOldFile_data() {
-    QTest::addColumn<ProfileFile::Step>("step");
-    QTest::addColumn<ProfileFile::Fault>("fault");
-    QTest::addColumn<int>("number");
-    QTest::newRow("read-only directory: open refused")
-        << ProfileFile::Step::Open << ProfileFile::Fault::PermissionDenied << 70;
-    QTest::newRow("disk full while writing")
-        << ProfileFile::Step::Write << ProfileFile::Fault::DiskFull << 61;
-    QTest::newRow("disk full at the flush") << ProfileFile::Step::Flush << ProfileFile::Fault::DiskFull << 61;
-    QTest::newRow("rename refused") << ProfileFile::Step::Commit << ProfileFile::Fault::PermissionDenied
-                                    << 70;
-    QTest::newRow("other failure at the commit")
-        << ProfileFile::Step::Commit << ProfileFile::Fault::Other << 75;
-}
-
-void TestProfileFile::failedSaveLeavesTheOldFile() {
-    QFETCH(ProfileFile::Step, step);
-    QFETCH(ProfileFile::Fault, fault);
-    QFETCH(int, number);
-    QTemporaryDir directory;
-    const QString fileName = directory.filePath(u"datatype.dat"_s);
-    writeAll(fileName, "[s]\r\nk=old\r\n"_ba);
-    QList<ProfileFile::Step> steps;
-    QStringList names;
-    const FaultInjection injection([&](ProfileFile::Step reached, const QString& name) {
-        steps.append(reached);
-        names.append(name);
-        return reached == step ? fault : ProfileFile::Fault::None;
-    });
-    int reported = 0;
-    try {
-        ProfileFile::save(fileName, "[s]\r\nk=new\r\n"_ba);
-    } catch (const VbError& error) {
-        reported = error.number();
-    }
-    QCOMPARE(reported, number);
-    QCOMPARE(steps.last(), step);
-    QCOMPARE(names.first(), fileName);
-    QCOMPARE(readAll(fileName), "[s]\r\nk=old\r\n"_ba);
-    // No half-written temporary file is left behind.
-    QCOMPARE(QDir(directory.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"datatype.dat"_s});
-}
-
-void TestProfileFile::writeProtectedFileIsRefused() {
-    QTemporaryDir directory;
-    const QString fileName = directory.filePath(u"datatype.dat"_s);
-    writeAll(fileName, "keep"_ba);
-    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    QVERIFY(ProfileFile::isWriteProtected(fileName));
-    int reported = 0;
-    try {
-        ProfileFile::save(fileName, "new"_ba);
-    } catch (const VbError& error) {
-        reported = error.number();
-    }
-    QCOMPARE(reported, 70);
-    QCOMPARE(readAll(fileName), "keep"_ba);
-    QVERIFY(!ProfileFile::isWriteProtected(directory.filePath(u"missing.dat"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

@@ -1,5 +1,6 @@
-#include "catalog/ProfileFile.h"
+#include "catalog/CatalogStore.h"
 #include "catalog/clsDataTypes.h"
+#include "common/FileIo.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
 
@@ -19,7 +20,8 @@
 using namespace Qt::StringLiterals;
 
 // What a save replaces, and what it keeps: exactly the regular file it checked, the real rename's
-// result, the backup's identity and place, and a size limit that reads nothing.
+// result, the backup's identity and place, a size limit that reads nothing, the backup rule against
+// what only a comparison of every byte tells, and the flush of each file a save puts in place.
 
 namespace {
 
@@ -62,6 +64,18 @@ qint64 bytesRead() {
     return -1;
 }
 
+// The most memory the process has held at once, in kilobytes.
+qint64 peakResidentKilobytes() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 QStringList entries(const QString& directory) {
     return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
@@ -81,6 +95,11 @@ private slots:
     void backupThatCannotBeMadeReplacesNothing_data();
     void backupThatCannotBeMadeReplacesNothing();
     void sizeLimitRefusesBeforeReading();
+    void changeOfTheSameLengthIsKept_data();
+    void changeOfTheSameLengthIsKept();
+    void everyFileIsFlushedBeforeItTakesItsPlace_data();
+    void everyFileIsFlushedBeforeItTakesItsPlace();
+    void catalogBeyondTheLimitIsSavedAndKeptWhole();
 };
 
 void tst_save_target::backupTakesTheCatalogsIdentityAndPlace_data() {
@@ -253,10 +272,10 @@ void tst_save_target::refusedRenameIsReported() {
 
 void tst_save_target::backupThatCannotBeMadeReplacesNothing_data() {
     QTest::addColumn<int>("refused");
-    QTest::newRow("its temporary file cannot be made") << int(ProfileFile::Step::Open);
-    QTest::newRow("its bytes cannot be written") << int(ProfileFile::Step::Write);
-    QTest::newRow("it cannot be flushed to disk") << int(ProfileFile::Step::Flush);
-    QTest::newRow("it cannot be put in its place") << int(ProfileFile::Step::Commit);
+    QTest::newRow("its temporary file cannot be made") << int(FileIo::Step::Open);
+    QTest::newRow("its bytes cannot be written") << int(FileIo::Step::Write);
+    QTest::newRow("it cannot be flushed to disk") << int(FileIo::Step::Flush);
+    QTest::newRow("it cannot be put in its place") << int(FileIo::Step::Commit);
 }
 
 // The old bytes are kept before anything is replaced: when any step of keeping them fails, the
@@ -271,12 +290,10 @@ void tst_save_target::backupThatCannotBeMadeReplacesNothing() {
     clsDataTypes types;
     types.setDataFileName(file);
     QVERIFY(types.LoadDataType());
-    const ProfileFile::FaultHook previous =
-        ProfileFile::installFaultHook([&](ProfileFile::Step step, const QString& name) {
-            return name == backup && int(step) == refused ? ProfileFile::Fault::DiskFull
-                                                          : ProfileFile::Fault::None;
-        });
-    const auto restored = qScopeGuard([&] { ProfileFile::installFaultHook(previous); });
+    const FileIo::FaultHook previous = FileIo::installFaultHook([&](FileIo::Step step, const QString& name) {
+        return name == backup && int(step) == refused ? FileIo::Fault::DiskFull : FileIo::Fault::None;
+    });
+    const auto restored = qScopeGuard([&] { FileIo::installFaultHook(previous); });
     ErrorRecorder errors;
     QVERIFY(!save(types));
     QCOMPARE(errors.places(), QStringList{u"clsDataTypes commitDataFile"_s});
@@ -286,8 +303,8 @@ void tst_save_target::backupThatCannotBeMadeReplacesNothing() {
     QVERIFY(types.KeptBackup().isEmpty());
 }
 
-// A file beyond the limit is refused by its size, by the load and by the save's comparison alike,
-// before its bytes are read.
+// A file beyond the limit is refused by the load by its size, before its bytes are read. (A save
+// still replaces it, keeping it whole as the backup: catalogBeyondTheLimitIsSavedAndKeptWhole.)
 void tst_save_target::sizeLimitRefusesBeforeReading() {
     QTemporaryDir directory;
     const QString file = directory.filePath(u"datatype.dat"_s);
@@ -299,21 +316,126 @@ void tst_save_target::sizeLimitRefusesBeforeReading() {
         // Sparse: the size is there without the blocks, yet reading it would still count every byte.
         QFile grown(file);
         QVERIFY(grown.open(QIODevice::ReadWrite));
-        QVERIFY(grown.resize(ProfileFile::MaxFileSize + 1));
+        QVERIFY(grown.resize(CatalogStore::MaxFileSize + 1));
     }
     if (bytesRead() < 0)
         QSKIP("this system does not count the bytes a process reads");
     ErrorRecorder errors;
     const qint64 before = bytesRead();
-    QVERIFY(!save(types));
     QVERIFY(!types.LoadDataType());
     const qint64 read = bytesRead() - before;
-    QVERIFY2(read < ProfileFile::MaxFileSize / 64, qPrintable(u"%1 bytes read"_s.arg(read)));
-    QCOMPARE(errors.places(),
-             (QStringList{u"clsDataTypes commitDataFile"_s, u"clsDataTypes LoadDataType"_s}));
+    QVERIFY2(read < CatalogStore::MaxFileSize / 64, qPrintable(u"%1 bytes read"_s.arg(read)));
+    QCOMPARE(errors.places(), (QStringList{u"clsDataTypes LoadDataType"_s}));
     QCOMPARE(errors.errors[0].number, 7);
-    QCOMPARE(errors.errors[1].number, 7);
-    QCOMPARE(QFileInfo(file).size(), ProfileFile::MaxFileSize + 1);
+    QCOMPARE(QFileInfo(file).size(), CatalogStore::MaxFileSize + 1);
+}
+
+void tst_save_target::changeOfTheSameLengthIsKept_data() {
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("an object flag") << "IsObject=0"_ba
+                                    << "IsObject=1"_ba;
+    QTest::newRow("a letter of a name") << "Type=T1"_ba
+                                        << "Type=U1"_ba;
+    QTest::newRow("nothing") << QByteArray() << QByteArray();
+}
+
+// Another program's edit that keeps the file's length is a change like any other: it is kept as the
+// backup before the save replaces it. A file as it was loaded is not.
+void tst_save_target::changeOfTheSameLengthIsKept() {
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QTemporaryDir directory;
+    const QString file = directory.filePath(u"datatype.dat"_s);
+    writeAll(file, catalogBytes(3));
+    clsDataTypes types;
+    types.setDataFileName(file);
+    QVERIFY(types.LoadDataType());
+    QByteArray theirs = catalogBytes(3);
+    theirs.replace(from, to);
+    QCOMPARE(theirs.size(), catalogBytes(3).size());
+    if (!from.isEmpty())
+        writeAll(file, theirs);
+
+    QVERIFY(save(types));
+    const QString backup = file + u".bak"_s;
+    QCOMPARE(types.KeptBackup(), from.isEmpty() ? QString() : backup);
+    QCOMPARE(QFileInfo::exists(backup), !from.isEmpty());
+    if (!from.isEmpty())
+        QCOMPARE(readAll(backup), theirs);
+}
+
+void tst_save_target::everyFileIsFlushedBeforeItTakesItsPlace_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("the catalog alone") << false;
+    QTest::newRow("the backup, then the catalog") << true;
+}
+
+// A file renamed into place before its bytes reach the disk can be empty after a power cut: each file
+// a save puts in place, the backup too, is flushed first.
+void tst_save_target::everyFileIsFlushedBeforeItTakesItsPlace() {
+    QFETCH(bool, changed);
+    QTemporaryDir directory;
+    const QString file = directory.filePath(u"datatype.dat"_s);
+    writeAll(file, catalogBytes(2));
+    clsDataTypes types;
+    types.setDataFileName(file);
+    QVERIFY(types.LoadDataType());
+    if (changed)
+        writeAll(file, catalogBytes(2) + "; theirs\r\n");
+    QStringList flushed;
+    const FileIo::FlushObserver previous =
+        FileIo::installFlushObserver([&](const QString& name) { flushed.append(name); });
+    const auto restore = qScopeGuard([&] { FileIo::installFlushObserver(previous); });
+
+    QVERIFY(save(types));
+    QCOMPARE(flushed, changed ? (QStringList{file + u".bak"_s, file}) : QStringList{file});
+    QCOMPARE(readAll(file), catalogBytes(2));
+}
+
+// A catalog beyond the limit is refused by the load, yet the user's new catalog can be saved: the old
+// file is kept whole as the backup, copied piece by piece, never held in memory.
+void tst_save_target::catalogBeyondTheLimitIsSavedAndKeptWhole() {
+    QTemporaryDir directory;
+    const QString file = directory.filePath(u"datatype.dat"_s);
+    const QByteArray head = catalogBytes(2);
+    writeAll(file, head);
+    {
+        // Sparse: the size is there without the blocks.
+        QFile grown(file);
+        QVERIFY(grown.open(QIODevice::ReadWrite));
+        QVERIFY(grown.resize(CatalogStore::MaxFileSize + 1));
+    }
+    ErrorRecorder errors;
+    clsDataTypes types;
+    types.setDataFileName(file);
+    QVERIFY(!types.LoadDataType());
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes LoadDataType"_s});
+    QCOMPARE(errors.errors[0].number, 7);
+    errors.errors.clear();
+
+    QVERIFY(types.AddDataType());
+    types.DataType(0)->setTypeName(u"New"_s);
+    types.DataType(0)->setPrefix(u"n"_s);
+    types.setParameter(u"vNew"_s);
+    const qint64 before = peakResidentKilobytes();
+    QVERIFY(save(types));
+    const qint64 after = peakResidentKilobytes();
+    QVERIFY(errors.errors.isEmpty());
+    const QString backup = file + u".bak"_s;
+    QCOMPARE(types.KeptBackup(), backup);
+    QCOMPARE(QFileInfo(backup).size(), CatalogStore::MaxFileSize + 1);
+    QFile kept(backup);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.read(head.size()), head);
+    QVERIFY(kept.seek(CatalogStore::MaxFileSize));
+    QCOMPARE(kept.read(8), QByteArray(1, '\0'));
+    if (before >= 0)
+        QVERIFY2(after - before < 16 * 1024, qPrintable(u"the peak grew by %1 kB"_s.arg(after - before)));
+    QCOMPARE(readAll(file),
+             "[Parameter]\r\nParameter=vNew\r\n[0]\r\nType=New\r\nPrefix=n\r\nIsObject=0\r\n"_ba);
+    QVERIFY(types.LoadDataType());
+    QCOMPARE(types.DataTypeCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_save_target)

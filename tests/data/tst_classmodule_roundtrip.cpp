@@ -1,6 +1,7 @@
 #include "catalog/clsDataTypes.h"
 #include "common/clsVersion.h"
 #include "data/ClassModuleWriter.h"
+#include "data/DeclarationGrammar.h"
 #include "data/DeclarationReader.h"
 #include "model/clsProperties.h"
 #include "support/TestFiles.h"
@@ -104,10 +105,11 @@ std::vector<Definition> randomPage(QRandomGenerator& random, const Catalog& cata
     std::vector<Definition> page;
     while (static_cast<int>(page.size()) < count) {
         Definition d;
-        // "P" keeps the name clear of the language's words.
         d.name = u"P"_s + identifier(10);
         d.member = (random.bounded(2) ? u"m_"_s : u"m"_s) + identifier(10);
-        if (taken.contains(d.name.toUpper()) || taken.contains(d.member.toUpper()) ||
+        // A word the language keeps ("Put", "Mod") is no property the module could compile.
+        if (DeclarationGrammar::isReservedWord(d.name) || DeclarationGrammar::isReservedWord(d.member) ||
+            taken.contains(d.name.toUpper()) || taken.contains(d.member.toUpper()) ||
             d.member.compare(d.name, Qt::CaseInsensitive) == 0)
             continue;
         d.parameter = parameters[random.bounded(parameters.size())];

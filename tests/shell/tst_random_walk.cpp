@@ -1,5 +1,5 @@
-#include "catalog/ProfileFile.h"
 #include "catalog/clsDataTypes.h"
+#include "common/FileIo.h"
 #include "controls/CommandButton.h"
 #include "controls/ListBox.h"
 #include "data/DeclarationReader.h"
@@ -192,6 +192,17 @@ std::vector<FileCase> damagedFiles() {
          L::Whole,
          {alpha},
          u"vNul"_s},
+        // Beyond the 64 MiB a load reads (a catalog and a line of blanks): the load refuses it, and a
+        // save still replaces it, keeping it whole as the backup.
+        {u"beyond the size limit"_s,
+         [&] {
+             QByteArray bytes = fileOf(u"vHuge"_s, {alpha});
+             bytes.append((qsizetype(64) << 20) + 6 - bytes.size(), ' ');
+             return bytes;
+         }(),
+         L::Fails,
+         {},
+         {}},
     };
 }
 
@@ -870,7 +881,7 @@ QString Walk::foreignSave() {
 
 QString Walk::restore(const FileCase* file) {
     showPage(1);
-    std::optional<ProfileFile::FaultHook> previous;
+    std::optional<FileIo::FaultHook> previous;
     if (file) {
         if (file->bytes.isNull())
             QFile::remove(f.filePath());
@@ -879,14 +890,14 @@ QString Walk::restore(const FileCase* file) {
         model.file = file->bytes;
         model.fileLoads = *file;
         if (file->load == FileCase::Load::Unreadable) {
-            previous = ProfileFile::installFaultHook([](ProfileFile::Step step, const QString&) {
-                return step == ProfileFile::Step::Read ? ProfileFile::Fault::Other : ProfileFile::Fault::None;
+            previous = FileIo::installFaultHook([](FileIo::Step step, const QString&) {
+                return step == FileIo::Step::Read ? FileIo::Fault::Other : FileIo::Fault::None;
             });
         }
     }
     MainWindowFixture::click(types->cmdUndoType);
     if (previous)
-        ProfileFile::installFaultHook(*previous);
+        FileIo::installFaultHook(*previous);
 
     const FileCase& loaded = model.fileLoads;
     FileCase::Load load = loaded.load;

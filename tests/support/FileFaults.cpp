@@ -1,6 +1,6 @@
 #include "FileFaults.h"
 
-#include "catalog/ProfileFile.h"
+#include "common/FileIo.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -16,18 +16,18 @@ std::function<void()> refuseStep(const QString& fault) {
     const QStringList parts = fault.split(u' ');
     const QString stepName = parts.value(1);
     const QString kindName = parts.value(2);
-    const ProfileFile::Step step = stepName == u"open"    ? ProfileFile::Step::Open
-                                   : stepName == u"write" ? ProfileFile::Step::Write
-                                   : stepName == u"flush" ? ProfileFile::Step::Flush
-                                                          : ProfileFile::Step::Commit;
-    const ProfileFile::Fault kind = kindName == u"denied" ? ProfileFile::Fault::PermissionDenied
-                                    : kindName == u"full" ? ProfileFile::Fault::DiskFull
-                                                          : ProfileFile::Fault::Other;
-    ProfileFile::FaultHook previous =
-        ProfileFile::installFaultHook([step, kind](ProfileFile::Step at, const QString&) {
-            return at == step ? kind : ProfileFile::Fault::None;
+    const FileIo::Step step = stepName == u"open"    ? FileIo::Step::Open
+                                   : stepName == u"write" ? FileIo::Step::Write
+                                   : stepName == u"flush" ? FileIo::Step::Flush
+                                                          : FileIo::Step::Commit;
+    const FileIo::Fault kind = kindName == u"denied" ? FileIo::Fault::PermissionDenied
+                                    : kindName == u"full" ? FileIo::Fault::DiskFull
+                                                          : FileIo::Fault::Other;
+    FileIo::FaultHook previous =
+        FileIo::installFaultHook([step, kind](FileIo::Step at, const QString&) {
+            return at == step ? kind : FileIo::Fault::None;
         });
-    return [previous] { ProfileFile::installFaultHook(previous); };
+    return [previous] { FileIo::installFaultHook(previous); };
 }
 
 bool fillUp(const QString& directory) {

@@ -2,6 +2,7 @@
 
 #include "SaveNotice.h"
 
+#include "common/DecimalDigits.h"
 #include "common/Guard.h"
 #include "common/NamingRule.h"
 #include "common/clsVersion.h"
@@ -12,6 +13,7 @@
 #include "controls/FieldEvents.h"
 #include "controls/FrameBox.h"
 #include "controls/FrameOverlay.h"
+#include "controls/LineModel.h"
 #include "controls/ListBox.h"
 #include "controls/MessageLine.h"
 #include "controls/MoveButtons.h"
@@ -30,7 +32,6 @@
 #include <QSignalBlocker>
 #include <QStringList>
 #include <array>
-#include <charconv>
 #include <optional>
 
 namespace {
@@ -146,26 +147,31 @@ void DataTypePage::bindEvents() {
 }
 
 namespace {
-// Puts a line's index in decimal ("0", "1", ...) into the text in place. The writes copy what they
-// keep of a section's name, so one text serves every line of a save: 32767 new texts, each made
-// and freed, cost about three times as much as the digits.
+// Puts a line's index in decimal ("0", "1", ...) into the text in place: one text serves every line
+// of a save, where 32767 new texts, each made and freed, cost about three times as much as the digits.
 void setSectionName(QString& section, int line) {
-    std::array<char, 12> digits{};
-    const char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), line).ptr;
-    section.resize(end - digits.data());
-    QChar* out = section.data();
-    for (const char* digit = digits.data(); digit != end; ++digit)
-        *out++ = QLatin1Char(*digit);
+    section.resize(0);
+    section.append(DecimalDigits(line).text());
+}
+
+// Whether the lines are the names of the catalog's records, in their order.
+bool showsTheCatalog(const LineModel& lines, clsDataTypes& types) {
+    const std::int32_t count = types.DataTypeCount();
+    if (lines.count() != count)
+        return false;
+    for (std::int32_t position = 0; position < count; ++position) {
+        if (lines.text(position) != types.TypeNameAt(position))
+            return false;
+    }
+    return true;
 }
 
 // The names of the catalog's records, in their order.
 QStringList typeNames(clsDataTypes& types) {
     QStringList names;
     names.reserve(types.DataTypeCount());
-    for (std::int32_t position = 0; position < types.DataTypeCount(); ++position) {
-        if (const auto record = types.DataType(position))
-            names.append(record->TypeName());
-    }
+    for (std::int32_t position = 0; position < types.DataTypeCount(); ++position)
+        names.append(types.TypeNameAt(position));
     return names;
 }
 } // namespace
@@ -382,9 +388,15 @@ void DataTypePage::cmdSaveType_Click() {
 
         {
             // Filling the list is no choice of the user's: the property page's handlers stay quiet.
+            // A list that shows the saved names already is left as it is (emptied and filled with
+            // the same names, it would look the same).
             const QSignalBlocker blocker(m_propertyTypeCombo);
             m_propertyTypeCombo->clearEditText();
-            ComboList::fill(m_propertyTypeCombo, typeNames(catalog()));
+            const auto* lines = qobject_cast<const LineModel*>(m_propertyTypeCombo->model());
+            if (lines && showsTheCatalog(*lines, catalog()))
+                m_propertyTypeCombo->setCurrentIndex(-1);
+            else
+                ComboList::fill(m_propertyTypeCombo, typeNames(catalog()));
         }
         const SaveNotice::Notice done = SaveNotice::afterSave(catalog());
         m_messages.showMessageWithDetail(done.text, done.detail, QStringLiteral("確認"), 64);
@@ -445,14 +457,19 @@ bool DataTypePage::restore(std::optional<bool> startupLoad, const QStringList* n
             lstDataType->hide();
             const auto showAgain = qScopeGuard([this] { lstDataType->show(); });
             const QSignalBlocker blocker(lstDataType);
-            lstDataType->lines().clear();
             loaded = startupLoad ? *startupLoad : catalog().LoadDataType();
             // Line k shows record k: the names and their positions go in at once. Names given for
-            // every record are the records' own names in their order, none left out as marked.
-            if (loaded && names && names->size() == catalog().DataTypeCount())
-                lstDataType->lines().fill(*names);
-            else if (loaded)
-                lstDataType->lines().fill(typeNames(catalog()));
+            // every record are the records' own names in their order, none left out as marked. Lines
+            // that show the file's names already keep them and are given their records' positions.
+            LineModel& lines = lstDataType->lines();
+            if (!loaded)
+                lines.clear();
+            else if (names && names->size() == catalog().DataTypeCount())
+                lines.fill(*names);
+            else if (showsTheCatalog(lines, catalog()))
+                lines.numberRecords(catalog().DataTypeCount());
+            else
+                lines.fill(typeNames(catalog()));
         }
         cmdClearType_Click();
         txtParameter->setText(catalog().Parameter());

@@ -1,5 +1,5 @@
 #include "PageFixture.h"
-#include "catalog/ProfileFile.h"
+#include "common/FileIo.h"
 #include "common/TextRules.h"
 #include "support/Recorders.h"
 #include "support/TestFiles.h"
@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 
 // Saving the page to the data file and restoring it from there, through the real main window.
 class TestDataTypeFile : public QObject {
@@ -34,6 +35,9 @@ private slots:
     void fileThatCannotBeReadIsNeverReplaced();
     void olderBackup_data();
     void olderBackup();
+    void backupNameThatCannotTakeTheBackup_data();
+    void backupNameThatCannotTakeTheBackup();
+    void backupOfALinkedCatalogNamesItsFolder();
     void backupOfWhatASaveWouldNotWriteBack_data();
     void backupOfWhatASaveWouldNotWriteBack();
     void failedLoadLeavesNoHiddenRecord();
@@ -311,17 +315,16 @@ void TestDataTypeFile::saveFailureKeepsEverything() {
     const QByteArray before = f.fileBytes();
     const QStringList comboBefore = f.comboItems();
 
-    ProfileFile::FaultHook previous;
+    FileIo::FaultHook previous;
     if (fault == u"protected"_qs) {
         QVERIFY(QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     } else {
-        const ProfileFile::Step refused =
-            fault == u"write"_qs ? ProfileFile::Step::Write : ProfileFile::Step::Commit;
-        previous = ProfileFile::installFaultHook([refused](ProfileFile::Step step, const QString&) {
-            return step == refused ? ProfileFile::Fault::DiskFull : ProfileFile::Fault::None;
+        const FileIo::Step refused = fault == u"write"_qs ? FileIo::Step::Write : FileIo::Step::Commit;
+        previous = FileIo::installFaultHook([refused](FileIo::Step step, const QString&) {
+            return step == refused ? FileIo::Fault::DiskFull : FileIo::Fault::None;
         });
     }
-    const auto restoreHook = qScopeGuard([&] { ProfileFile::installFaultHook(previous); });
+    const auto restoreHook = qScopeGuard([&] { FileIo::installFaultHook(previous); });
 
     // The failure message must come after the error report.
     qsizetype reportsBeforeMessage = -1;
@@ -351,7 +354,7 @@ void TestDataTypeFile::saveFailureKeepsEverything() {
     QCOMPARE(f.edit(QStringLiteral("txtParameter"))->text(), u"vArg"_qs);
 
     // Nothing of the refused save is left to reach the file later.
-    ProfileFile::installFaultHook(previous);
+    FileIo::installFaultHook(previous);
     QVERIFY(QFile::setPermissions(f.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     PageFixture::click(f.button(QStringLiteral("cmdUndoType")));
     QCOMPARE(f.status(), Restored);
@@ -387,16 +390,16 @@ void TestDataTypeFile::fileMessagesInMessageBoxMode() {
 class UnreadableCatalog {
 public:
     explicit UnreadableCatalog(const QString& fileName)
-        : m_previous(ProfileFile::installFaultHook([fileName](ProfileFile::Step step, const QString& name) {
-              return step == ProfileFile::Step::Read && name == fileName ? ProfileFile::Fault::Other
-                                                                         : ProfileFile::Fault::None;
+        : m_previous(FileIo::installFaultHook([fileName](FileIo::Step step, const QString& name) {
+              return step == FileIo::Step::Read && name == fileName ? FileIo::Fault::Other
+                                                                    : FileIo::Fault::None;
           })) {}
-    ~UnreadableCatalog() { ProfileFile::installFaultHook(m_previous); }
+    ~UnreadableCatalog() { FileIo::installFaultHook(m_previous); }
     UnreadableCatalog(const UnreadableCatalog&) = delete;
     UnreadableCatalog& operator=(const UnreadableCatalog&) = delete;
 
 private:
-    ProfileFile::FaultHook m_previous;
+    FileIo::FaultHook m_previous;
 };
 
 void TestDataTypeFile::saveAfterAPartLoadKeepsTheOldFile_data() {
@@ -505,14 +508,14 @@ void TestDataTypeFile::olderBackup() {
     PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vNew"));
     errors.errors.clear();
 
-    ProfileFile::FaultHook previous;
+    FileIo::FaultHook previous;
     if (kind == u"refused"_qs) {
-        previous = ProfileFile::installFaultHook([backup](ProfileFile::Step step, const QString& name) {
-            return step == ProfileFile::Step::Commit && name == backup ? ProfileFile::Fault::PermissionDenied
-                                                                       : ProfileFile::Fault::None;
+        previous = FileIo::installFaultHook([backup](FileIo::Step step, const QString& name) {
+            return step == FileIo::Step::Commit && name == backup ? FileIo::Fault::PermissionDenied
+                                                                  : FileIo::Fault::None;
         });
     }
-    const auto restoreHook = qScopeGuard([&] { ProfileFile::installFaultHook(previous); });
+    const auto restoreHook = qScopeGuard([&] { FileIo::installFaultHook(previous); });
     PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
 
     QCOMPARE(f.status(), saved ? SavedWithBackup : SaveFailed);
@@ -526,6 +529,76 @@ void TestDataTypeFile::olderBackup() {
     // No temporary file is left beside them.
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
              kind == u"link"_qs ? 3 : 2);
+}
+
+void TestDataTypeFile::backupNameThatCannotTakeTheBackup_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder") << u"folder"_qs << 75 << u"がフォルダなので"_qs;
+    // Refused as a write-protected catalog is: the user protected it, the program does not replace it.
+    QTest::newRow("a write-protected file") << u"read-only"_qs << 70 << u"は書き込みが禁止されている"_qs;
+}
+
+// A save that must keep the old content but cannot put it under the backup's name is refused, and the
+// report names the backup and why; the catalog and whatever stands at the name are left alone.
+void TestDataTypeFile::backupNameThatCannotTakeTheBackup() {
+    QFETCH(QString, kind);
+    QFETCH(int, number);
+    QFETCH(QString, why);
+    ErrorRecorder errors;
+    PageFixture f;
+    const QString backup = f.filePath() + u".bak"_qs;
+    const QByteArray older = QByteArrayLiteral("older backup\r\n");
+    if (kind == u"folder"_qs) {
+        QVERIFY(QDir().mkpath(backup));
+    } else {
+        TestFiles::writeAll(backup, older);
+        QVERIFY(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+    // A comment the save does not write back: the old content must be kept.
+    const QByteArray file = parameter("vOld") + "; mine\r\n" + section(0, "Alpha", "a", 0);
+    QVERIFY(f.open(file));
+    PageFixture::type(f.edit(QStringLiteral("txtParameter")), QStringLiteral("vNew"));
+    errors.errors.clear();
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    QCOMPARE(f.status(), SaveFailed);
+    QCOMPARE(errors.places(), QStringList{u"clsDataTypes commitDataFile"_qs});
+    QCOMPARE(errors.errors[0].number, number);
+    QVERIFY2(errors.errors[0].description.contains(backup) && errors.errors[0].description.contains(why),
+             qPrintable(errors.errors[0].description));
+    QCOMPARE(TestFiles::readAll(f.filePath()), file);
+    if (kind == u"folder"_qs)
+        QVERIFY(QFileInfo(backup).isDir());
+    else
+        QCOMPARE(TestFiles::readAll(backup), older);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
+             kind == u"folder"_qs ? 1 : 2);
+}
+
+// The catalog is a link into another folder: the backup stands beside the real file, and the message
+// says which folder that is.
+void TestDataTypeFile::backupOfALinkedCatalogNamesItsFolder() {
+    ErrorRecorder errors;
+    PageFixture f;
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(u"datatype.dat"_qs);
+    const QByteArray file = parameter("vOld") + "; mine\r\n" + section(0, "Alpha", "a", 0);
+    TestFiles::writeAll(real, file);
+    QVERIFY(QFile::remove(f.filePath()) || !QFileInfo::exists(f.filePath()));
+    QVERIFY(QFile::link(real, f.filePath()));
+    QVERIFY(f.open(QByteArray()));
+    PageFixture::click(f.button(QStringLiteral("cmdSaveType")));
+
+    const QString backup = elsewhere.filePath(u"datatype.dat.bak"_qs);
+    // The line has no room for a whole temporary folder's path: the tool tip holds it.
+    QVERIFY2(f.status().startsWith(u"確認 : 保存処理が終了しました。元の内容を残しました: "_qs),
+             qPrintable(f.status()));
+    QCOMPARE(f.statusBar()->toolTip(), u"確認 : 保存処理が終了しました。元の内容を残しました:\n"_qs + backup);
+    QCOMPARE(TestFiles::readAll(backup), file);
+    QVERIFY(QFileInfo(f.filePath()).isSymLink());
+    QVERIFY(errors.errors.isEmpty());
 }
 
 void TestDataTypeFile::backupOfWhatASaveWouldNotWriteBack_data() {
