@@ -17,16 +17,14 @@ std::function<void()> refuseStep(const QString& fault) {
     const QString stepName = parts.value(1);
     const QString kindName = parts.value(2);
     const FileIo::Step step = stepName == u"open"    ? FileIo::Step::Open
-                                   : stepName == u"write" ? FileIo::Step::Write
-                                   : stepName == u"flush" ? FileIo::Step::Flush
-                                                          : FileIo::Step::Commit;
+                              : stepName == u"write" ? FileIo::Step::Write
+                              : stepName == u"flush" ? FileIo::Step::Flush
+                                                     : FileIo::Step::Commit;
     const FileIo::Fault kind = kindName == u"denied" ? FileIo::Fault::PermissionDenied
-                                    : kindName == u"full" ? FileIo::Fault::DiskFull
-                                                          : FileIo::Fault::Other;
-    FileIo::FaultHook previous =
-        FileIo::installFaultHook([step, kind](FileIo::Step at, const QString&) {
-            return at == step ? kind : FileIo::Fault::None;
-        });
+                               : kindName == u"full" ? FileIo::Fault::DiskFull
+                                                     : FileIo::Fault::Other;
+    FileIo::FaultHook previous = FileIo::installFaultHook(
+        [step, kind](FileIo::Step at, const QString&) { return at == step ? kind : FileIo::Fault::None; });
     return [previous] { FileIo::installFaultHook(previous); };
 }
 
