@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -348,7 +349,8 @@ void Model::redo() {
 
 class Walk {
 public:
-    Walk(MainWindowFixture& fixture, quint32 seed) : moduleDice(~seed), f(fixture), random(seed) {
+    Walk(MainWindowFixture& fixture, quint32 seed)
+        : backupDice(seed ^ 0x5bd1e995u), moduleDice(~seed), f(fixture), random(seed) {
         property = f.window->pctMain;
         types = f.window->pctDataType;
     }
@@ -400,6 +402,9 @@ private:
     QString typeLineCommand();
     QString save();
     QString foreignSave();
+    // A save while the backup's name is taken by what cannot hold a backup.
+    QString blockedBackupSave();
+    QRandomGenerator backupDice;
     QString restore(const FileCase* file);
     // Writes the page out as a class module and reads the file back with the import's reader.
     QString writeModule();
@@ -416,6 +421,8 @@ QString Walk::step() {
     // A die of its own, so that the other steps come as they came before this one existed.
     if (moduleDice.bounded(15) == 0)
         return writeModule();
+    if (backupDice.bounded(25) == 0)
+        return blockedBackupSave();
     if (pick(4) == 0)
         return gestureStep();
     if (pick(12) == 0)
@@ -868,6 +875,52 @@ QString Walk::save() {
     if (f.status() != expected)
         model.saveMismatch = u"the save said %1, expected %2"_s.arg(f.status(), expected);
     return u"save with parameter %1"_s.arg(parameter);
+}
+
+// The backup's name taken by a folder or a write-protected file. A save that has to keep the old
+// content is then refused: the file, the catalog and whatever stands at the name stay as they were.
+// A save that keeps nothing goes through and never looks at the name.
+QString Walk::blockedBackupSave() {
+    const QString backupName = f.filePath() + u".bak"_s;
+    const bool folder = backupDice.bounded(2) == 0;
+    QFile::remove(backupName);
+    const QByteArray planted = model.backup.isNull() ? QByteArrayLiteral("planted\r\n") : model.backup;
+    if (folder) {
+        QDir().mkdir(backupName);
+    } else {
+        TestFiles::writeAll(backupName, planted);
+        QFile::setPermissions(backupName, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    }
+    const auto putBack = [&] {
+        if (folder)
+            QDir().rmdir(backupName);
+        else
+            QFile::setPermissions(backupName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(backupName);
+        if (!model.backup.isNull())
+            TestFiles::writeAll(backupName, model.backup);
+    };
+    const QString what = folder ? u"a folder"_s : u"a write-protected file"_s;
+    const bool keeps = !model.file.isEmpty() && (!model.known || *model.known != model.file);
+    if (!keeps) {
+        const QString done = save();
+        putBack();
+        return done + u" (the backup's name is %1, not needed)"_s.arg(what);
+    }
+
+    const QString parameter = u"vB"_s + QString::number(pick(100));
+    showPage(1);
+    MainWindowFixture::click(types->cmdClearType);
+    typeInto(types->txtParameter, parameter);
+    MainWindowFixture::click(types->cmdSaveType);
+    if (f.status() != u"警告 : データ保存処理に失敗しました"_s)
+        model.saveMismatch = u"a save with the backup's name %1 said %2"_s.arg(what, f.status());
+    const bool standing = folder ? QFileInfo(backupName).isDir() : TestFiles::readAll(backupName) == planted;
+    if (!standing)
+        model.saveMismatch = u"the save replaced %1 at the backup's name"_s.arg(what);
+    model.parameterField = parameter;
+    putBack();
+    return u"save with parameter %1 while the backup's name is %2: refused"_s.arg(parameter, what);
 }
 
 QString Walk::foreignSave() {
