@@ -1,8 +1,8 @@
 #pragma once
 
+#include "FloorWindow.h"
+
 #include "controls/ListBox.h"
-#include "controls/Twips.h"
-#include "controls/UiFonts.h"
 #include "pages/property/PropertyPage.h"
 
 #include <QCoreApplication>
@@ -20,21 +20,12 @@
 class OneStepFloor {
 public:
     OneStepFloor() {
-        window.resize(Twips::rect(0, 0, 8625, 6045).size());
-        window.setFont(UiFonts::gothic(9));
+        FloorWidgets::frame(window);
         list = new QListView(&window);
-        list->setGeometry(Twips::rect(2565, 585, 5145, 1860));
-        list->setUniformItemSizes(true);
+        FloorWidgets::placeList(list);
         list->setModel(&lines);
-        box = new QPlainTextEdit(&window);
-        box->setGeometry(Twips::rect(2580, 3015, 5130, 1935));
-        box->setReadOnly(true);
-        box->setLineWrapMode(QPlainTextEdit::NoWrap);
-        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        box->document()->setUndoRedoEnabled(false);
-        window.show();
-        QCoreApplication::processEvents();
+        box = FloorWidgets::procedureBox(window);
+        FloorWidgets::show(window);
     }
 
     // The page's texts as they are: its list lines, and its procedure text with CR LF breaks.
