@@ -3,6 +3,8 @@
 // directory given. The property page is shown at work, holding a few properties entered through
 // its fields and buttons; the data type page with a type selected. The pages are switched by
 // clicking their tabs.
+#include "ScreenshotSupport.h"
+
 #include "app/basMain.h"
 #include "controls/CommandButton.h"
 #include "controls/ListBox.h"
@@ -25,15 +27,9 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace {
+using ScreenshotSupport::mainWindow;
 
-frmMain* mainWindow() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<frmMain*>(top); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
+namespace {
 
 // The window with its frame, from the screen itself.
 bool shoot(frmMain& window, const QString& path) {
@@ -62,19 +58,9 @@ void enterProperties(PropertyPage& page) {
         {"Count", "Long", true, false, true},
         {"Items", "Collection", false, true, true},
     };
-    for (const Entry& entry : entries) {
-        page.txtPropertyName->setFocus();
-        QTest::keyClicks(page.txtPropertyName, QString::fromLatin1(entry.name));
-        page.cmbDataType->setFocus();
-        QTest::keyClicks(page.cmbDataType, QString::fromLatin1(entry.type));
-        page.txtMemberName->setFocus();
-        for (auto [box, wanted] : {std::pair{page.chkLet, entry.let}, std::pair{page.chkSet, entry.set},
-                                   std::pair{page.chkGet, entry.get}}) {
-            if (box->isEnabled() && box->isChecked() != wanted)
-                QTest::mouseClick(box, Qt::LeftButton);
-        }
-        QTest::mouseClick(page.cmdEntryProperty, Qt::LeftButton);
-    }
+    for (const Entry& entry : entries)
+        ScreenshotSupport::enterProperty(page, QString::fromLatin1(entry.name),
+                                         QString::fromLatin1(entry.type), entry.let, entry.set, entry.get);
     page.txtPropertyName->setFocus();
 }
 

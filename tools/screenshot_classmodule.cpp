@@ -2,6 +2,8 @@
 // writes them out with ファイル(F) → クラスモジュールとして保存(M)... (the save dialog answered through
 // its hook) and writes class-module.png to the directory given: the main window and, beside it, the
 // written file opened in a plain text view.
+#include "ScreenshotSupport.h"
+
 #include "app/basMain.h"
 #include "common/CodePage.h"
 #include "controls/CommandButton.h"
@@ -26,32 +28,8 @@
 #include <QTextStream>
 #include <QTimer>
 
-namespace {
-
-frmMain* mainWindow() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<frmMain*>(top); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
-void enterProperty(PropertyPage& page, const QString& name, const QString& type, bool let, bool set,
-                   bool get) {
-    page.txtPropertyName->setFocus();
-    QTest::keyClicks(page.txtPropertyName, name);
-    page.cmbDataType->setFocus();
-    QTest::keyClicks(page.cmbDataType, type);
-    page.txtMemberName->setFocus();
-    for (auto [box, wanted] :
-         {std::pair{page.chkLet, let}, std::pair{page.chkSet, set}, std::pair{page.chkGet, get}}) {
-        if (box->isEnabled() && box->isChecked() != wanted)
-            QTest::mouseClick(box, Qt::LeftButton);
-    }
-    QTest::mouseClick(page.cmdEntryProperty, Qt::LeftButton);
-}
-
-} // namespace
+using ScreenshotSupport::enterProperty;
+using ScreenshotSupport::mainWindow;
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

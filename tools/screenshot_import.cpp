@@ -1,6 +1,8 @@
 // Opens the program as its start-up does, on a copy of the starter catalog, and writes the import
 // dialog as the screen shows it to import-dialog.png in the directory given: opened with Ctrl+I, a
 // module's declaration part pasted with Ctrl+V, the ignored lines shown.
+#include "ScreenshotSupport.h"
+
 #include "app/basMain.h"
 #include "pages/property/frmImport.h"
 #include "shell/frmMain.h"
@@ -17,15 +19,9 @@
 #include <QTextStream>
 #include <QTimer>
 
-namespace {
+using ScreenshotSupport::mainWindow;
 
-frmMain* mainWindow() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<frmMain*>(top); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
+namespace {
 
 const char* const Declarations = "Option Explicit\n"
                                  "\n"
