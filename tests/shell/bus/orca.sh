@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs orca.py against the program with the screen reader Orca, inside a private session bus and a
-# virtual X display. Exits 77 (skipped) with the reason when a part of that set-up is missing.
+# Runs a check script (orca.py unless another is given) against the program with the screen reader
+# Orca, inside a private session bus and a virtual X display. Exits 77 (skipped) with the reason when
+# a part of that set-up is missing. Usage: orca.sh PROGRAM [SCRIPT]
 #
 # The test's Orca must never reach the screen reader of the person running the suite: Orca looks
 # for other Orcas of the same user with pgrep and kills them on --replace, or refuses to start
@@ -10,6 +11,7 @@
 # user is running.
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
+script=${2:-$here/orca.py}
 python=/usr/bin/python3
 [ -x "$python" ] || python=$(command -v python3)
 for tool in dbus-run-session xvfb-run xauth orca; do
@@ -22,7 +24,7 @@ done
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-orca-run-XXXXXX") || exit 1
 trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
-session="dbus-run-session -- xvfb-run -a -s \"-screen 0 1024x768x24\" \"$python\" \"$here/orca.py\" \"$program\""
+session="dbus-run-session -- xvfb-run -a -s \"-screen 0 1024x768x24\" \"$python\" \"$script\" \"$program\""
 
 # The first of these that works on this machine: a PID namespace (with its own /proc, so that
 # pgrep looks inside it alone) as the user is, or inside a user namespace where the user is root.

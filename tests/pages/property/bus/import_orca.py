@@ -2,12 +2,10 @@
 """What Orca says of the import table's tick boxes, read from Orca's own debug log, and what the
 accessibility bus carries for them.
 
-Run inside a session bus and an X display: dbus-run-session -- xvfb-run -a import_orca.py PROGRAM.
-Orca is started in that private session only (never with --replace, which would end the Orca of
-the person running the tests). Exits 0 when every check holds, 1 on a failed check, 77 when Orca,
-the bus or the display cannot be used.
+Run through tests/shell/bus/orca.sh PROGRAM import_orca.py, which gives it a session bus, an X
+display and Orca's isolation from the person running the tests. Exits 0 when every check holds, 1
+on a failed check, 77 when Orca, the bus or the display cannot be used.
 """
-import json
 import os
 import shutil
 import subprocess
@@ -16,46 +14,20 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shell", "bus"))
 from atspi_client import SKIP, check, desktop, failures, find, pyatspi, wait_for, walk  # noqa: E402
-from orca import CONTROL, SPACE, TAB, Keyboard, Log, give_keyboard, said  # noqa: E402
+from orca import CONTROL, SPACE, TAB, Keyboard, Log, give_keyboard, said, start_orca  # noqa: E402
 
 RETURN = 0xFF0D
 RIGHT = 0xFF53
 DOWN = 0xFF54
 
 
-def start_orca(folder, log_path):
-    """Orca with a settings folder of its own: no key echo, no braille. Gives the process once it
-    has spoken its start-up line, or None."""
-    prefs = os.path.join(folder, "orca")
-    os.makedirs(prefs, exist_ok=True)
-    settings = {
-        "general": {"enableKeyEcho": False, "enableEchoByCharacter": False, "enableEchoByWord": False,
-                    "enableBraille": False, "enableSound": False, "profile": ["Default", "default"],
-                    "activeProfile": ["Default", "default"], "startingProfile": ["Default", "default"]},
-        "profiles": {"default": {"profile": ["Default", "default"]}},
-        "pronunciations": {},
-        "keybindings": {},
-    }
-    with open(os.path.join(prefs, "user-settings.conf"), "w", encoding="utf-8") as file:
-        json.dump(settings, file)
-    with open(os.path.join(prefs, "orca-customizations.py"), "w", encoding="utf-8") as file:
-        file.write("import orca.debug\nif orca.debug.debugFile:\n"
-                   "    orca.debug.debugFile.reconfigure(line_buffering=True)\n")
-    environment = dict(os.environ, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8")
-    for attempt in range(3):
-        orca = subprocess.Popen(["orca", "-u", prefs, "--debug-file", log_path], env=environment,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if wait_for(lambda: Log(log_path).utterances() or orca.poll() is not None, 20) and orca.poll() is None:
-            return orca
-        orca.kill()
-        orca.wait()
-    return None
-
-
 def main():
     if len(sys.argv) != 2:
         print("usage: import_orca.py PROGRAM")
         return 2
+    if os.environ.get("TOLVANE_ORCA_ISOLATION") not in ("pid", "none"):
+        print("SKIP: run through tests/shell/bus/orca.sh, which keeps the test's Orca apart from the user's")
+        return SKIP
     bus = desktop()
     if bus is None:
         return SKIP
