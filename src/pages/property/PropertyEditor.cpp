@@ -207,11 +207,17 @@ void PropertyEditor::writeProperty(clsProperty& property, const QString& name, c
     property.setPropertyName(name);
     property.setDataType(type);
     msb_blnSetDataType();
-    // Set wanted and Let not makes an object, also of a type the catalog does not know: its Get needs
-    // "Set " as much as the Set procedure does, or it fails at run time. (A catalog type has settled
-    // the boxes already: an ordinary one has no Set, an object one has the flag.)
-    if (m_page.chkSet->isChecked() && !m_page.chkLet->isChecked())
-        m_page.chkTypeIsObject->setChecked(true);
+    // The object flag as the entry rules settle it, the import's too: a catalog type's own, or for a
+    // type the catalog does not know, Set wanted and Let not.
+    PropertyEntryRules::Entry entry{name,
+                                    type,
+                                    m_page.txtMemberName->text(),
+                                    valueOf(m_page.chkLet),
+                                    valueOf(m_page.chkSet),
+                                    valueOf(m_page.chkGet)};
+    std::int16_t isObject = 0;
+    PropertyEntryRules::settle(entry, isObject, m_data.DataTypes());
+    m_page.chkTypeIsObject->setChecked(isObject == 1);
     property.setMemberName(m_page.txtMemberName->text());
     // The object flag goes first, so that the Get text is built with it.
     property.setIsObject(valueOf(m_page.chkTypeIsObject));
