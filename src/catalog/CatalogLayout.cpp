@@ -85,10 +85,6 @@ bool putValue(QByteArray& bytes, QStringView value) {
 
 namespace CatalogLayout {
 
-bool readsBackAsItsBytes(QStringView text) {
-    return isPlainValue(text) && endsReadBack(text.utf16(), text.size());
-}
-
 bool putParameter(QByteArray& bytes, QStringView parameter) {
     const qsizetype before = bytes.size();
     try {

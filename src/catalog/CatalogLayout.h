@@ -41,13 +41,10 @@ template <typename Char> bool endsReadBack(const Char* text, qsizetype length) {
         return false;
     if (length == 0)
         return true;
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\v'; };
     const auto first = static_cast<char16_t>(text[0]);
-    return !blank(first) && first != u'"' && first != u'\'' &&
-           !blank(static_cast<char16_t>(text[length - 1]));
+    return !ProfileSyntax::isBlank(first) && first != u'"' && first != u'\'' &&
+           !ProfileSyntax::isBlank(static_cast<char16_t>(text[length - 1]));
 }
-// The whole rule for a text: every character a value byte, and its ends as above.
-bool readsBackAsItsBytes(QStringView text);
 
 // Appends the layout's pieces to bytes. Each gives whether what it wrote reads back exactly as the
 // texts given (every text its own bytes, reading back unchanged). Throws VbError 5 for a refused text

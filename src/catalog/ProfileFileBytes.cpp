@@ -1,8 +1,5 @@
 #include "ProfileFile.h"
 
-#include "CatalogStore.h"
-#include "common/FileIo.h"
-
 #include <algorithm>
 #include <tuple>
 #include <vector>

@@ -34,9 +34,8 @@ public:
     QByteArray toBytes() const;
 
     // Whether a load of the bytes gives back exactly what was written: the parameter first, then
-    // whole records from "0" on, every text its own bytes reading back unchanged. How many records.
+    // whole records from "0" on, every text its own bytes reading back unchanged.
     bool readsBackAsWritten() const { return !m_document && m_exact && m_parameterWritten && m_nextKey == 0; }
-    std::int32_t recordsWritten() const { return m_nextRecord; }
 
 private:
     bool takesInLayout(const QString& section, const QString& key) const;

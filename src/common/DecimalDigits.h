@@ -19,7 +19,6 @@ public:
                 static_cast<char16_t>(m_digits[static_cast<std::size_t>(i)]);
     }
 
-    const char* data() const { return m_digits.data(); }
     qsizetype size() const { return m_size; }
     QByteArrayView bytes() const { return QByteArrayView(m_digits.data(), m_size); }
     QLatin1StringView text() const { return QLatin1StringView(m_digits.data(), m_size); }
