@@ -84,7 +84,7 @@ void InstanceLock::removeStale(const QString& lockDirectory, const QString& keep
         probe.setStaleLockTime(std::chrono::milliseconds::zero());
         if (!probe.tryLock(std::chrono::milliseconds::zero()))
             continue;
-        PlatformSockets::removeSocket(folder.filePath(stem + SocketSuffix));
+        PlatformSockets::removeSocket(LaterStarts::socketFor(lockFile));
         probe.unlock();
     }
 }
