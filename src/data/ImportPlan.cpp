@@ -12,10 +12,6 @@
 
 namespace {
 
-bool waitsForName(const ImportPlan::Row& row) {
-    return row.nameWanted && row.propertyName.isEmpty();
-}
-
 const QString RowPrefix = QStringLiteral(" 行目: ");
 
 QString lineMessage(const ImportPlan::Row& row, const QString& text) {
@@ -64,7 +60,7 @@ int ImportPlan::leftOutCount() const {
 
 void ImportPlan::setTicked(int row, bool ticked) {
     Row& r = m_rows.at(static_cast<std::size_t>(row));
-    if (!r.declaration || (ticked && (r.status == Status::Refused || waitsForName(r))))
+    if (!r.declaration || (ticked && (r.status == Status::Refused || r.waitsForName())))
         return;
     r.ticked = ticked;
     editOf(row).ticked = ticked;
@@ -203,7 +199,7 @@ void ImportPlan::checkRow(Row& row, QSet<QString>& names, QSet<QString>& members
     const QString upperName = row.propertyName.toUpper();
     if (!upperName.isEmpty() && (m_listNames.contains(upperName) || names.contains(upperName)))
         return refuse(caption(PropertyEntryRules::PropertyNameCaption, PropertyEntryRules::DuplicatedTail));
-    if (waitsForName(row)) {
+    if (row.waitsForName()) {
         // A member the naming rule turns down gives no property name either.
         if (rule && !rule->Test(row.memberName))
             return refuse(caption(PropertyEntryRules::MemberNameCaption, PropertyEntryRules::NotValidTail));

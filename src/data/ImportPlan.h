@@ -48,6 +48,7 @@ public:
         // No property name that differs from the member could be derived: until the user types
         // one, the row waits unticked.
         bool nameWanted = false;
+        bool waitsForName() const { return nameWanted && propertyName.isEmpty(); }
 
         // What the reading found: why the statement is ignored, why the declaration cannot be
         // taken, and what was read differently from how it is written.

@@ -156,8 +156,7 @@ bool changeable(const ImportPlan::Row& row, int column) {
     switch (column) {
     case ImportTableModel::Take:
         // A refused row can never be ticked, nor one that waits for its name.
-        return row.declaration && row.status != ImportPlan::Status::Refused &&
-               !(row.nameWanted && row.propertyName.isEmpty());
+        return row.declaration && row.status != ImportPlan::Status::Refused && !row.waitsForName();
     case ImportTableModel::Let:
         return editable(row) && row.letEnabled;
     case ImportTableModel::Set:

@@ -36,7 +36,6 @@ public:
     const PropertyIndex& index() const { return m_index; }
 
     int count() const { return static_cast<int>(m_lines.size()); }
-    bool isEmpty() const { return m_lines.empty(); }
     const Line& line(int index) const { return m_lines.at(static_cast<std::size_t>(index)); }
     const std::vector<Line>& lines() const { return m_lines; }
     // The line of the property, or -1.
