@@ -4,6 +4,7 @@
 #include "common/NamingRule.h"
 #include "common/TextRules.h"
 #include "common/clsVersion.h"
+#include "model/clsProperty.h"
 
 #include <optional>
 
@@ -35,6 +36,16 @@ void settle(Entry& entry, std::int16_t& isObject, const clsDataTypes& catalog) {
         entry.set = 0;
         isObject = 0;
     }
+}
+
+void write(clsProperty& property, const Entry& entry, std::int16_t isObject) {
+    property.setPropertyName(entry.propertyName);
+    property.setDataType(entry.dataType);
+    property.setMemberName(entry.memberName);
+    property.setIsObject(isObject);
+    property.setLetProcedureFlg(entry.let);
+    property.setSetProcedureFlg(entry.set);
+    property.setGetProcedureFlg(entry.get);
 }
 
 Result check(const Entry& entry, const clsDataTypes& catalog, const MemberTaken& memberTaken,

@@ -8,6 +8,7 @@
 #include <functional>
 
 class clsDataTypes;
+class clsProperty;
 class clsVersion;
 class NamingRule;
 
@@ -71,6 +72,10 @@ Result check(const Entry& entry, const clsDataTypes& catalog, const MemberTaken&
 // catalog Let and never Set; a type outside the catalog leaves both as they are and is an object
 // exactly when Set is ticked and Let not.
 void settle(Entry& entry, std::int16_t& isObject, const clsDataTypes& catalog);
+
+// Writes an entry into a property as the add command does: the object flag before the procedure
+// flags, so that the Get text is built with it.
+void write(clsProperty& property, const Entry& entry, std::int16_t isObject);
 
 QStringView captionOf(Field field);
 QStringView tailOf(Fault fault);

@@ -204,24 +204,18 @@ void PropertyEditor::txtMemberName_Validate() {
 }
 
 void PropertyEditor::writeProperty(clsProperty& property, const QString& name, const QString& type) {
-    property.setPropertyName(name);
-    property.setDataType(type);
     msb_blnSetDataType();
+    const PropertyEntryRules::Entry entry{name,
+                                          type,
+                                          m_page.txtMemberName->text(),
+                                          valueOf(m_page.chkLet),
+                                          valueOf(m_page.chkSet),
+                                          valueOf(m_page.chkGet)};
     // The object flag as the entry rules settle it, the import's too: a catalog type's own, or for a
     // type the catalog does not know, Set wanted and Let not.
-    PropertyEntryRules::Entry entry{name,
-                                    type,
-                                    m_page.txtMemberName->text(),
-                                    valueOf(m_page.chkLet),
-                                    valueOf(m_page.chkSet),
-                                    valueOf(m_page.chkGet)};
+    PropertyEntryRules::Entry settled = entry;
     std::int16_t isObject = 0;
-    PropertyEntryRules::settle(entry, isObject, m_data.DataTypes());
+    PropertyEntryRules::settle(settled, isObject, m_data.DataTypes());
     m_page.chkTypeIsObject->setChecked(isObject == 1);
-    property.setMemberName(m_page.txtMemberName->text());
-    // The object flag goes first, so that the Get text is built with it.
-    property.setIsObject(valueOf(m_page.chkTypeIsObject));
-    property.setLetProcedureFlg(valueOf(m_page.chkLet));
-    property.setSetProcedureFlg(valueOf(m_page.chkSet));
-    property.setGetProcedureFlg(valueOf(m_page.chkGet));
+    PropertyEntryRules::write(property, entry, isObject);
 }

@@ -264,15 +264,7 @@ int PropertyPage::addImported(const std::vector<ImportPlan::Addition>& additions
             const std::shared_ptr<clsProperty> property = properties.Property(position);
             if (!property)
                 break;
-            // The add command's order: the object flag before the procedure flags.
-            const PropertyEntryRules::Entry& entry = addition.entry;
-            property->setPropertyName(entry.propertyName);
-            property->setDataType(entry.dataType);
-            property->setMemberName(entry.memberName);
-            property->setIsObject(addition.isObject);
-            property->setLetProcedureFlg(entry.let);
-            property->setSetProcedureFlg(entry.set);
-            property->setGetProcedureFlg(entry.get);
+            PropertyEntryRules::write(*property, addition.entry, addition.isObject);
             lines.push_back({property, position});
         }
         return static_cast<int>(lines.size());
