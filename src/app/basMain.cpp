@@ -64,20 +64,18 @@ void installToolkitTexts(QTranslator& translator) {
 }
 
 // The message of a folder of the user's that start-up cannot use, with what to do about it.
-VbError refusedFolder(const QString& what, const PlatformFiles::OwnDirectory& refused) {
-    QString text = VbError::pathFileAccess().description() + QStringLiteral("\r\n") +
-                   PlatformFiles::refusalText(what, refused);
+VbError refusedStartFolder(const QString& what, const PlatformFiles::OwnDirectory& refused) {
+    const VbError error = PlatformFiles::refusedFolder(what, refused);
     switch (refused.refusal) {
     case PlatformFiles::Refusal::OtherOwner:
     case PlatformFiles::Refusal::OpenToOthers:
     case PlatformFiles::Refusal::NotADirectory:
-        text += QStringLiteral("\r\nこのフォルダを取り除くか、自分のものにして「chmod 700」で閉じてから、"
-                               "もう一度起動してください。");
-        break;
+        return error.explained(
+            QStringLiteral("このフォルダを取り除くか、自分のものにして「chmod 700」で閉じてから、"
+                           "もう一度起動してください。"));
     default:
-        break;
+        return error;
     }
-    return VbError(VbError::pathFileAccess().number(), text);
 }
 
 struct Places {
@@ -109,7 +107,7 @@ int run(const std::function<Places()>& findPlaces) {
             const PlatformFiles::OwnDirectory own = PlatformFiles::ownDirectory(
                 places.userCatalogDirectory, PlatformFiles::Openness::ReadableByOthers);
             if (!own.taken())
-                throw refusedFolder(QStringLiteral("データファイルのフォルダ"), own);
+                throw refusedStartFolder(QStringLiteral("データファイルのフォルダ"), own);
         }
         lock.emplace(
             lockFilePath(places.lockDirectory, places.programDirectory, places.userCatalogDirectory));
@@ -201,7 +199,7 @@ int Main() {
         const QString directory = programDirectory(PlatformFiles::executablePath());
         const PlatformFiles::OwnDirectory lockDirectory = PlatformFiles::makeLockDirectory();
         if (!lockDirectory.taken())
-            throw refusedFolder(QStringLiteral("ロック用のフォルダ"), lockDirectory);
+            throw refusedStartFolder(QStringLiteral("ロック用のフォルダ"), lockDirectory);
         return Places{directory, lockDirectory.path, userCatalogDirectory(directory)};
     });
 }

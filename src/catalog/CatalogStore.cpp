@@ -79,9 +79,7 @@ void CatalogStore::prepareOwnCopy() {
     const PlatformFiles::OwnDirectory folder =
         PlatformFiles::ownDirectory(m_fileName.left(separator), PlatformFiles::Openness::ReadableByOthers);
     if (!folder.taken())
-        throw VbError(VbError::pathFileAccess().number(),
-                      VbError::pathFileAccess().description() + QStringLiteral("\r\n") +
-                          PlatformFiles::refusalText(QStringLiteral("データファイルのフォルダ"), folder));
+        throw PlatformFiles::refusedFolder(QStringLiteral("データファイルのフォルダ"), folder);
 }
 
 bool CatalogStore::commit(bool* readsBackAsWritten) {

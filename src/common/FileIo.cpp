@@ -60,11 +60,6 @@ VbError readError(int number) {
     return number == EIO ? VbError::deviceIoError() : VbError::pathFileAccess();
 }
 
-// The same error with a line on what was refused.
-VbError explained(const VbError& error, const QString& why) {
-    return VbError(error.number(), error.description() + u"\r\n"_s + why);
-}
-
 // A regular file opened for reading, or nothing at the name. Never blocks on what the name turns
 // out to be; throws VbError on anything else. The descriptor is closed with the object.
 struct Opened {
@@ -241,13 +236,11 @@ void copyAsBackup(const Target& target, const QString& backupPath) {
     // the user has protected, is said by its name before anything is written.
     const PlatformFiles::Status existing = PlatformFiles::statusOf(backupPath, false);
     if (existing.kind == PlatformFiles::Kind::Directory)
-        throw explained(
-            VbError::pathFileAccess(),
+        throw VbError::pathFileAccess().explained(
             u"元の内容を残す %1 がフォルダなので、保存できません。別の名前に変えるか取り除いてください。"_s
                 .arg(backupPath));
     if (existing.kind == PlatformFiles::Kind::Regular && !(existing.mode & 0200))
-        throw explained(
-            VbError::permissionDenied(),
+        throw VbError::permissionDenied().explained(
             u"元の内容を残す %1 は書き込みが禁止されているので、保存できません。"_s.arg(backupPath));
     Opened source;
     openRegular(source, target.path, false, false);

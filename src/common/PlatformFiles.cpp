@@ -359,9 +359,11 @@ void checkOwnCopyFolder(const QString& fileName) {
     const QString folder = QFileInfo(fileName).path();
     const OwnDirectory checked = checkOwnDirectory(folder, Openness::ReadableByOthers);
     if (!checked.taken())
-        throw VbError(VbError::pathFileAccess().number(),
-                      VbError::pathFileAccess().description() + QStringLiteral("\r\n") +
-                          refusalText(QStringLiteral("データファイルのフォルダ"), checked));
+        throw refusedFolder(QStringLiteral("データファイルのフォルダ"), checked);
+}
+
+VbError refusedFolder(const QString& what, const OwnDirectory& refused) {
+    return VbError::pathFileAccess().explained(refusalText(what, refused));
 }
 
 bool isSharedInstallation(const QString& programDirectory) {

@@ -7,6 +7,8 @@
 // The few file-system facts Qt does not give: file kinds and owners, opening without blocking,
 // private directories, the running executable. Everything POSIX-specific lives behind this, so that
 // another desktop system needs only another PlatformFiles.cpp.
+class VbError;
+
 namespace PlatformFiles {
 
 enum class Kind { Missing, Regular, Directory, Other };
@@ -99,6 +101,8 @@ OwnDirectory ownDirectory(const QString& path, Openness openness);
 
 // The refusal in words, for a message: what (the folder's role, "ロック用のフォルダ") and path, then why.
 QString refusalText(const QString& what, const OwnDirectory& refused);
+// The path/file access error (75) that says so.
+VbError refusedFolder(const QString& what, const OwnDirectory& refused);
 
 // A directory only the current user can create or remove: ownDirectory with no access for others.
 // Empty when it is not such a directory.

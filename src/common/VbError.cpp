@@ -37,3 +37,7 @@ VbError VbError::pathFileAccess() {
 VbError VbError::pathNotFound() {
     return {76, QStringLiteral("パスが見つかりません。")};
 }
+
+VbError VbError::explained(const QString& why) const {
+    return VbError(m_number, m_description + QStringLiteral("\r\n") + why);
+}

@@ -10,6 +10,8 @@ public:
 
     int number() const { return m_number; }
     const QString& description() const { return m_description; }
+    // The same error with a line on what was refused and why.
+    VbError explained(const QString& why) const;
 
     static VbError invalidCall();      // 5
     static VbError overflow();         // 6
