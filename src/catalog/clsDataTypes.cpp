@@ -150,43 +150,36 @@ bool clsDataTypes::LoadDataType() {
     const bool result = guarded(QStringLiteral("clsDataTypes LoadDataType"), false, [&] {
         const CatalogStore::Reading reading = m_store.read();
         // The file as this catalog's last save wrote it, in the layout that reads back as written:
-        // the records written are what a reading of the bytes gives.
-        if (reading.bytes && installWritten(*reading.bytes)) {
-            loaded = true;
-            rememberLoaded(*reading.bytes);
-            m_store.loaded(reading, [this](const QByteArray& bytes) {
-                return CatalogLayout::isSavedLayout(bytes, m_parameter, records());
-            });
-            return true;
-        }
-        const QByteArray empty;
-        const CatalogReader file(reading.bytes ? *reading.bytes : empty);
+        // the records written are what a reading of the bytes gives. Any other file is read.
+        if (!reading.bytes || !installWritten(*reading.bytes)) {
+            const QByteArray empty;
+            const CatalogReader file(reading.bytes ? *reading.bytes : empty);
 
-        releaseAll();
-        // Records from "0" on, up to the first section that is missing or incomplete; a flag beyond
-        // 16 bits, or one record more than the catalog holds, fails the load after the records
-        // before it.
-        std::vector<std::int16_t> flags;
-        bool overflow = false;
-        const auto size = [](auto text) { return text.size(); };
-        for (std::int32_t section = 0; section < CatalogReader::RecordSections; ++section) {
-            if (file.visit(section, CatalogReader::Type, size) == 0 ||
-                file.visit(section, CatalogReader::Prefix, size) == 0 ||
-                file.visit(section, CatalogReader::IsObject, size) == 0)
-                break;
-            const std::optional<std::int16_t> flag = file.visit(
-                section, CatalogReader::IsObject, [](auto text) { return VbNumber::toInt16(text); });
-            if (!flag || section >= MaxCount) {
-                overflow = true;
-                break;
+            releaseAll();
+            // Records from "0" on, up to the first section that is missing or incomplete; a flag
+            // beyond 16 bits, or one record more than the catalog holds, fails the load after the
+            // records before it.
+            std::vector<std::int16_t> flags;
+            bool overflow = false;
+            const auto size = [](auto text) { return text.size(); };
+            for (std::int32_t section = 0; section < CatalogReader::RecordSections; ++section) {
+                if (file.visit(section, CatalogReader::Type, size) == 0 ||
+                    file.visit(section, CatalogReader::Prefix, size) == 0 ||
+                    file.visit(section, CatalogReader::IsObject, size) == 0)
+                    break;
+                const std::optional<std::int16_t> flag = file.visit(
+                    section, CatalogReader::IsObject, [](auto text) { return VbNumber::toInt16(text); });
+                if (!flag || section >= MaxCount) {
+                    overflow = true;
+                    break;
+                }
+                flags.push_back(*flag);
             }
-            flags.push_back(*flag);
+            installLoaded(file, static_cast<std::int32_t>(flags.size()), flags);
+            if (overflow)
+                throw VbError::overflow();
+            setParameter(file.parameter());
         }
-        installLoaded(file, static_cast<std::int32_t>(flags.size()), flags);
-        if (overflow)
-            throw VbError::overflow();
-
-        setParameter(file.parameter());
         loaded = true;
         if (reading.bytes)
             rememberLoaded(*reading.bytes);
