@@ -19,13 +19,12 @@ const QString Unreadable = QStringLiteral("宣言として読めません。");
 // No list holds more properties.
 constexpr int MaxVariables = clsProperties::MaxCount;
 
-// Lines end at CR LF, LF or CR.
 int lineCount(const QString& text) {
-    int lines = 1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
-            ++lines;
-    }
+    int lines = 0;
+    DeclarationText::forEachPhysicalLine(text, [&](int number, qsizetype, qsizetype, qsizetype, bool) {
+        lines = number;
+        return true;
+    });
     return lines;
 }
 

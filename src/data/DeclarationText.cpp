@@ -33,19 +33,8 @@ void forEachLogicalLine(const QString& text, const std::function<bool(const Logi
     LogicalLine current;
     bool open = false;
     int continuations = 0;
-    int number = 0;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    while (start <= size) {
-        qsizetype end = start;
-        while (end < size && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        const bool lastLine = end >= size;
-        qsizetype next = end + 1;
-        if (!lastLine && text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n')
-            next = end + 2;
+    forEachPhysicalLine(text, [&](int number, qsizetype start, qsizetype end, qsizetype, bool lastLine) {
         const QStringView line = QStringView(text).mid(start, end - start);
-        ++number;
         if (!open) {
             current = LogicalLine{number, number, {}, false, false};
             continuations = 0;
@@ -70,40 +59,22 @@ void forEachLogicalLine(const QString& text, const std::function<bool(const Logi
                 current.text += line;
             open = false;
             if (!visit(current))
-                return;
+                return false;
         }
-        if (lastLine)
-            break;
-        start = next;
-    }
+        return true;
+    });
 }
 
 QString boundedText(const QString& text) {
-    // The physical lines as [start, end of text, start of the next line).
-    const qsizetype size = text.size();
-    const auto forEachLine = [&](const auto& visit) {
-        qsizetype start = 0;
-        for (int number = 1; start < size; ++number) {
-            qsizetype end = start;
-            while (end < size && text[end] != u'\r' && text[end] != u'\n')
-                ++end;
-            qsizetype next = end;
-            if (next < size)
-                next += text[next] == u'\r' && next + 1 < size && text[next + 1] == u'\n' ? 2 : 1;
-            if (!visit(number, start, end, next))
-                return;
-            start = next;
-        }
-    };
     bool fits = true;
-    forEachLine([&](int number, qsizetype start, qsizetype end, qsizetype) {
+    forEachPhysicalLine(text, [&](int number, qsizetype start, qsizetype end, qsizetype, bool) {
         fits = number <= MaxLines + 1 && end - start <= MaxLineLength;
         return fits;
     });
     if (fits)
         return text;
     QString bounded;
-    forEachLine([&](int number, qsizetype start, qsizetype end, qsizetype next) {
+    forEachPhysicalLine(text, [&](int number, qsizetype start, qsizetype end, qsizetype next, bool) {
         if (number > MaxLines + 1)
             return false;
         if (end - start > MaxLineLength) {

@@ -27,6 +27,26 @@ struct LogicalLine {
     bool lineTooLong = false;
 };
 
+// The physical lines of a text, each ended by CR LF, LF or CR; after a final line break an empty
+// last line follows. visit(number, start, end, next, last) is given a line as [start, end) and the
+// start of the next one (its own end when it is the last) until it returns false.
+template <typename Visit> void forEachPhysicalLine(QStringView text, Visit&& visit) {
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (int number = 1;; ++number) {
+        qsizetype end = start;
+        while (end < size && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const bool last = end >= size;
+        qsizetype next = end;
+        if (!last)
+            next += text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n' ? 2 : 1;
+        if (!visit(number, start, end, next, last) || last)
+            return;
+        start = next;
+    }
+}
+
 // Physical lines end at CR LF, LF or CR; one ending in a blank and "_" goes on in the next. Each
 // logical line is handed to visit in turn, until it returns false.
 void forEachLogicalLine(const QString& text, const std::function<bool(const LogicalLine&)>& visit);

@@ -1,5 +1,7 @@
 #include "WrittenProperties.h"
 
+#include "DeclarationText.h"
+
 #include "model/clsProperty.h"
 
 #include <QHash>
@@ -24,16 +26,10 @@ struct Procedure {
 // Physical lines as the declaration text counts them: ended by CR LF, LF or CR.
 QStringList physicalLines(const QString& text) {
     QStringList lines;
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
+    DeclarationText::forEachPhysicalLine(text, [&](int, qsizetype start, qsizetype end, qsizetype, bool) {
         lines << text.mid(start, end - start);
-        if (end >= text.size())
-            break;
-        start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
-    }
+        return true;
+    });
     return lines;
 }
 
